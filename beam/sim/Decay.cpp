@@ -6,19 +6,6 @@
 #include <cmath>
 
 namespace trakona {
-namespace {
-
-// A vector drawn uniformly in the unit ball by rejection (the centre itself is rejected too, as
-// it has no direction).
-Vec3 drawInUnitBall(Particle& rng, double& s) {
-    for (;;) {
-        Vec3 v{2 * drawUniform(rng) - 1, 2 * drawUniform(rng) - 1, 2 * drawUniform(rng) - 1};
-        s = norm2(v);
-        if (s <= 1 && s > 0) return v;
-    }
-}
-
-} // namespace
 
 Vec3 properVelocityOfMomentum(const Vec3& p, double m) {
     if (m > 0) return p / m;
@@ -49,8 +36,8 @@ std::vector<Vec3> phaseSpaceMomenta(double M, std::span<const double> m, Particl
         double weight = 1;
         for (std::size_t j = k; j-- > 0;) {
             if (j == 1) continue;
-            double s = 0;
-            Vec3 v = drawInUnitBall(rng, s);
+            Vec3 v = drawInUnitBall(rng);
+            double s = norm2(v);
             if (j == 0) {
                 direction0 = v / std::sqrt(s);
                 continue;
@@ -83,7 +70,8 @@ std::vector<Vec3> phaseSpaceMomenta(double M, std::span<const double> m, Particl
         weight *= 2 * q / (std::sqrt(m0 * m0 + q2) + std::sqrt(m1 * m1 + q2));
         if (drawUniform(rng) < weight) break;
     }
-    for (Vec3& v : p) v *= kSpeedOfLight;
+    for (Vec3& v : p)
+        v *= kSpeedOfLight;
     return p;
 }
 
@@ -101,7 +89,8 @@ bool decay(Particle& p, int nDecays, const AllowBits& allow, std::vector<Particl
     if (!s.channels.empty() && !s.channels[static_cast<std::size_t>(c)].products.empty()) {
         const std::vector<int>& products = s.channels[static_cast<std::size_t>(c)].products;
         std::vector<double> masses;
-        for (int index : products) masses.push_back(species(index).mass);
+        for (int index : products)
+            masses.push_back(species(index).mass);
         std::vector<Vec3> momenta = phaseSpaceMomenta(s.mass, masses, p);
         const Vec3 frame = p.u / kSpeedOfLight;
         for (std::size_t j = products.size(); j-- > 0;) {

@@ -10,23 +10,39 @@
 namespace trakona {
 
 // γ(u) = sqrt(1 + u²/c²).
-inline double gammaOfU(const Vec3& u) { return std::sqrt(1 + norm2(u) * kInvSpeedOfLight2); }
+inline double gammaOfU(const Vec3& u) {
+    return std::sqrt(1 + norm2(u) * kInvSpeedOfLight2);
+}
 // 1/γ(u) = c / sqrt(u² + c²).
-inline double invGammaOfU(const Vec3& u) { return kSpeedOfLight / std::sqrt(norm2(u) + kSpeedOfLight2); }
+inline double invGammaOfU(const Vec3& u) {
+    return kSpeedOfLight / std::sqrt(norm2(u) + kSpeedOfLight2);
+}
 // γ(u) − 1, computed without cancellation for slow particles.
 inline double gammaMinusOneOfU(const Vec3& u) {
     double a = norm2(u) * kInvSpeedOfLight2;
     return a / (std::sqrt(1 + a) + 1);
 }
 // Velocity v = u/γ(u); its magnitude is 1 / sqrt(1/u² + 1/c²).
-inline Vec3 velocityOfU(const Vec3& u) { return u * invGammaOfU(u); }
-inline double speedOfU(double u) { return 1 / std::sqrt(1 / (u * u) + kInvSpeedOfLight2); }
+inline Vec3 velocityOfU(const Vec3& u) {
+    return u * invGammaOfU(u);
+}
+inline double speedOfU(double u) {
+    return 1 / std::sqrt(1 / (u * u) + kInvSpeedOfLight2);
+}
 // γ(v) = 1/sqrt(1 − v²/c²) and its inverse.
-inline double gammaOfSpeed(double v) { return 1 / std::sqrt(1 - v * v * kInvSpeedOfLight2); }
-inline double invGammaOfSpeed(double v) { return std::sqrt(1 - v * v * kInvSpeedOfLight2); }
+inline double gammaOfSpeed(double v) {
+    return 1 / std::sqrt(1 - v * v * kInvSpeedOfLight2);
+}
+inline double invGammaOfSpeed(double v) {
+    return std::sqrt(1 - v * v * kInvSpeedOfLight2);
+}
 // β(γ) = sqrt(1 − 1/γ²); proper speed u(γ) = c·sqrt(γ² − 1).
-inline double betaOfGamma(double g) { return std::sqrt(1 - 1 / (g * g)); }
-inline double properSpeedOfGamma(double g) { return kSpeedOfLight * std::sqrt(g * g - 1); }
+inline double betaOfGamma(double g) {
+    return std::sqrt(1 - 1 / (g * g));
+}
+inline double properSpeedOfGamma(double g) {
+    return kSpeedOfLight * std::sqrt(g * g - 1);
+}
 // Speed and proper speed of a particle of kinetic energy T and rest energy E0 (same units).
 inline double speedOfKinetic(double T, double E0) {
     double g = 1 + T / E0;
@@ -37,9 +53,13 @@ inline double properSpeedOfKinetic(double T, double E0) {
     return kSpeedOfLight * std::sqrt(d * (d + 2));
 }
 // Kinetic energy (units of E0) of proper velocity u: (γ(u) − 1)·E0.
-inline double kineticOfU(const Vec3& u, double E0) { return gammaMinusOneOfU(u) * E0; }
+inline double kineticOfU(const Vec3& u, double E0) {
+    return gammaMinusOneOfU(u) * E0;
+}
 // Momentum magnitude m·|u| (kg·m/s for m in kg).
-inline double momentumOfU(const Vec3& u, double m) { return m * norm(u); }
+inline double momentumOfU(const Vec3& u, double m) {
+    return m * norm(u);
+}
 
 // Lorentz boost: p is the 3-momentum of a particle of mass m (same units as p, c = 1) in a frame
 // that moves with proper velocity w (in units of c) relative to the target frame; returns the

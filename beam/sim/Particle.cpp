@@ -6,18 +6,29 @@ namespace trakona {
 
 const char* stateName(ParticleState state) {
     switch (state) {
-    case ParticleState::Finished: return "Finished";
-    case ParticleState::Active: return "Active";
-    case ParticleState::Stopped: return "Stopped";
-    case ParticleState::Reimpact: return "Reimpact";
-    case ParticleState::WrongEnergy: return "WrongEnergy";
-    case ParticleState::Decayed: return "Decayed";
-    default: return "Mallards";
+    case ParticleState::Finished:
+        return "Finished";
+    case ParticleState::Active:
+        return "Active";
+    case ParticleState::Stopped:
+        return "Stopped";
+    case ParticleState::Reimpact:
+        return "Reimpact";
+    case ParticleState::WrongEnergy:
+        return "WrongEnergy";
+    case ParticleState::Decayed:
+        return "Decayed";
+    default:
+        return "Mallards";
     }
 }
 
-double gammaMinusOne(const Particle& p) { return gammaMinusOneOfU(p.u); }
+double gammaMinusOne(const Particle& p) {
+    return gammaMinusOneOfU(p.u);
+}
 
-double kineticEnergy(const Particle& p) { return gammaMinusOneOfU(p.u) * p.kind().restEnergy; }
+double kineticEnergy(const Particle& p) {
+    return gammaMinusOneOfU(p.u) * p.kind().restEnergy;
+}
 
 } // namespace trakona

@@ -26,12 +26,16 @@ constexpr StreamWords streamWords(std::uint32_t k, std::uint32_t i) {
     return {x, y};
 }
 
-constexpr std::uint32_t streamHash(std::uint32_t k, std::uint32_t i) { return streamWords(k, i).x; }
+constexpr std::uint32_t streamHash(std::uint32_t k, std::uint32_t i) {
+    return streamWords(k, i).x;
+}
 
 // Uniform in [0, 1) from both words: (x + y·2^-32)·2^-32.
 double streamUniform(std::uint32_t k, std::uint32_t i);
 // Uniform in [0, a).
-inline double streamUniform(std::uint32_t k, std::uint32_t i, double a) { return a * streamUniform(k, i); }
+inline double streamUniform(std::uint32_t k, std::uint32_t i, double a) {
+    return a * streamUniform(k, i);
+}
 // Integer in [0, n), n ≥ 1.
 std::uint32_t streamBelow(std::uint32_t k, std::uint32_t i, std::uint32_t n);
 // Exponential of mean 1: −ln U while U ≥ e^-5; otherwise 5 plus an exponential drawn at an index

@@ -105,11 +105,14 @@ std::vector<Species> buildTable() {
         s.chargeC = r.charge * kElementaryCharge;
         s.chargeOverMass = r.charge == 0 ? 0 : s.chargeC / s.mass;
     }
-    for (const ChannelText& c : kChannels) addChannel(table, c);
+    for (const ChannelText& c : kChannels)
+        addChannel(table, c);
     for (Species& s : table) {
         double sum = 0;
-        for (const DecayChannel& c : s.channels) sum += c.ratio;
-        for (DecayChannel& c : s.channels) c.ratio /= sum;
+        for (const DecayChannel& c : s.channels)
+            sum += c.ratio;
+        for (DecayChannel& c : s.channels)
+            c.ratio /= sum;
     }
     return table;
 }
@@ -127,8 +130,8 @@ int speciesByName(std::string_view text, NameMatch mode) {
         return mode == NameMatch::Exact ? equalsIgnoringCase(text, name) : containsIgnoringCase(text, name);
     };
     static constexpr std::pair<std::string_view, int> kAliases[] = {
-        {"Pion", PiPlus},       {"Muon", MuPlus},     {"Proton", Proton},
-        {"Neutron", Neutron},   {"Electron", Electron}, {"Positron", Positron},
+        {"Pion", PiPlus},     {"Muon", MuPlus},       {"Proton", Proton},
+        {"Neutron", Neutron}, {"Electron", Electron}, {"Positron", Positron},
     };
     for (const auto& [alias, index] : kAliases)
         if (matches(alias)) return index;

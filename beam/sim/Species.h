@@ -17,9 +17,9 @@ struct DecayChannel {
 
 struct Species {
     std::string name;
-    double restEnergy = 0;     // J
-    int charge = 0;            // in units of e
-    double lifetime = 0;       // s; 0 = stable
+    double restEnergy = 0; // J
+    int charge = 0;        // in units of e
+    double lifetime = 0;   // s; 0 = stable
     int marsCode = kNoMarsCode;
     double mass = 0;           // kg, rest energy / c²
     double chargeC = 0;        // C
@@ -31,14 +31,38 @@ struct Species {
 };
 
 enum SpeciesIndex : int {
-    PiPlus = 0, MuPlus, PiMinus, MuMinus, Proton, AntiProton, KPlus, KMinus, Positron, Electron,
-    NuE, NuEBar, NuMu, NuMuBar, PiZero, Neutron, HMinus, B5Plus, O8Plus, Na11Plus,
+    PiPlus = 0,
+    MuPlus,
+    PiMinus,
+    MuMinus,
+    Proton,
+    AntiProton,
+    KPlus,
+    KMinus,
+    Positron,
+    Electron,
+    NuE,
+    NuEBar,
+    NuMu,
+    NuMuBar,
+    PiZero,
+    Neutron,
+    HMinus,
+    B5Plus,
+    O8Plus,
+    Na11Plus,
 };
 inline constexpr int kSpeciesCount = 20;
 
-// The table, built on first use (thread-safe) and never changed afterwards.
+// The table, built on first use (thread-safe) and never changed afterwards; start-up builds it
+// with buildSpeciesTables() so that no tracking thread pays for it.
 const std::vector<Species>& speciesTable();
-inline const Species& species(int index) { return speciesTable()[static_cast<std::size_t>(index)]; }
+inline void buildSpeciesTables() {
+    (void)speciesTable();
+}
+inline const Species& species(int index) {
+    return speciesTable()[static_cast<std::size_t>(index)];
+}
 
 enum class NameMatch { Exact, Contains };
 // Index of the species named by the text, comparing ignoring case: "Pion", "Muon", "Proton",

@@ -48,9 +48,8 @@ const std::vector<Named>& unitTable() {
 }
 
 constexpr Named kPrefixes[] = {
-    {"a", 1e-18}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
-    {"c", 1e-2},  {"d", 1e-1},  {"D", 1e1},   {"h", 1e2},  {"k", 1e3},  {"M", 1e6},
-    {"G", 1e9},   {"T", 1e12},  {"P", 1e15},  {"E", 1e18},
+    {"a", 1e-18}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3}, {"c", 1e-2}, {"d", 1e-1},
+    {"D", 1e1},   {"h", 1e2},   {"k", 1e3},   {"M", 1e6},  {"G", 1e9},  {"T", 1e12}, {"P", 1e15}, {"E", 1e18},
 };
 
 // A name matches ignoring case when it is the only one of its spelling in any case; when several
@@ -74,32 +73,48 @@ double tableFactor(std::string_view text) {
 
 bool isUnitEnd(char c) {
     switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
-    case '"': case '#': case '\'': case ',': case '-': case '.': case ']':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+    case '"':
+    case '#':
+    case '\'':
+    case ',':
+    case '-':
+    case '.':
+    case ']':
         return true;
     default:
         return c >= '0' && c <= '9';
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the decimal number at position `at` (0 when there is none).
 std::size_t scanNumber(std::string_view t, std::size_t at) {
     std::size_t i = at;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    while (i < t.size() && isDigit(t[i]))
+        ++i, ++digits;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
         if (j < t.size() && isDigit(t[j])) {
-            while (j < t.size() && isDigit(t[j])) ++j;
+            while (j < t.size() && isDigit(t[j]))
+                ++j;
             i = j;
         }
     }
@@ -116,11 +131,8 @@ double parseNumber(std::string_view number) {
     return std::strtod(std::string(number).c_str(), nullptr);
 }
 
-} // namespace
-
-double unit(std::string_view text) {
-    if (auto slash = text.find('/'); slash != std::string_view::npos)
-        return unit(text.substr(0, slash)) / unit(text.substr(slash + 1));
+// Factor of a unit without "/".
+double simpleUnit(std::string_view text) {
     if (double f = tableFactor(text); f != 0) return f;
     if (text.empty()) {
         show("[WARNING] Called unit(\"\") with empty string, returning zero!");
@@ -132,16 +144,36 @@ double unit(std::string_view text) {
     return 1;
 }
 
+} // namespace
+
+// "a/b/c" is a / unit("b/c") = a/(b/c). The parts are read from left to right and combined from
+// the right, without recursion, so that a long run of slashes cannot exhaust the stack.
+double unit(std::string_view text) {
+    std::vector<double> parts;
+    for (;;) {
+        std::size_t slash = text.find('/');
+        parts.push_back(simpleUnit(text.substr(0, slash)));
+        if (slash == std::string_view::npos) break;
+        text.remove_prefix(slash + 1);
+    }
+    double f = parts.back();
+    for (std::size_t i = parts.size() - 1; i-- > 0;)
+        f = parts[i] / f;
+    return f;
+}
+
 NumberWithUnit readNumberWithUnit(std::string_view text, std::optional<std::string_view> defaultUnit) {
     std::size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
     std::size_t length = scanNumber(text, start);
     if (length == 0) return {};
     NumberWithUnit r;
     r.ok = true;
     r.value = parseNumber(text.substr(start, length));
     std::size_t unitStart = start + length, unitEnd = unitStart;
-    while (unitEnd < text.size() && !isUnitEnd(text[unitEnd])) ++unitEnd;
+    while (unitEnd < text.size() && !isUnitEnd(text[unitEnd]))
+        ++unitEnd;
     if (unitEnd > unitStart)
         r.value *= unit(text.substr(unitStart, unitEnd - unitStart));
     else if (defaultUnit)

@@ -14,9 +14,9 @@ namespace trakona {
 double unit(std::string_view text);
 
 struct NumberWithUnit {
-    double value = 0;     // the number times its unit factor (SI)
-    std::size_t end = 0;  // position in the text after the number and its unit
-    bool ok = false;      // false when the text does not start with a number (value 0, end 0)
+    double value = 0;    // the number times its unit factor (SI)
+    std::size_t end = 0; // position in the text after the number and its unit
+    bool ok = false;     // false when the text does not start with a number (value 0, end 0)
 };
 
 // Reads a decimal number at the start of the text (leading blanks and tabs skipped, optional sign

@@ -13,7 +13,9 @@ namespace trakona {
 namespace {
 
 // 4-momentum (E, p) in kg·m/s (E/c) of a product momentum in the parent's rest frame.
-double energyOf(const Vec3& p, double m) { return std::sqrt(m * m * kSpeedOfLight2 + norm2(p)); }
+double energyOf(const Vec3& p, double m) {
+    return std::sqrt(m * m * kSpeedOfLight2 + norm2(p));
+}
 
 Particle unstable(int speciesIndex, std::uint32_t id, int nDecays) {
     Particle p(4242, id);
@@ -60,7 +62,8 @@ TEST(Decay, PhaseSpaceConservesEnergyAndMomentum) {
         for (const DecayChannel& c : species(s).channels) {
             if (c.products.size() < 2) continue;
             std::vector<double> masses;
-            for (int p : c.products) masses.push_back(species(p).mass);
+            for (int p : c.products)
+                masses.push_back(species(p).mass);
             const double M = species(s).mass;
             const double scale = M * kSpeedOfLight;
             Particle rng(s, 1);
@@ -102,9 +105,8 @@ TEST(Decay, MovingParentConservesFourMomentumInTheLaboratory) {
         // Try particles until one takes a three-pion channel (massive products only).
         std::vector<Particle> out;
         decayNow(kaon, out);
-        if (out.size() != 3 || !std::all_of(out.begin(), out.end(), [](const Particle& q) {
-                return species(q.species).mass > 0;
-            }))
+        if (out.size() != 3 || !std::all_of(out.begin(), out.end(),
+                                            [](const Particle& q) { return species(q.species).mass > 0; }))
             continue;
         Vec3 p;
         double e = 0;
@@ -129,7 +131,8 @@ TEST(Decay, ChannelFrequenciesFollowBranchingRatios) {
         std::vector<Particle> out;
         decayNow(kaon, out);
         std::vector<int> kinds;
-        for (auto it = out.rbegin(); it != out.rend(); ++it) kinds.push_back(it->species);
+        for (auto it = out.rbegin(); it != out.rend(); ++it)
+            kinds.push_back(it->species);
         ++seen[kinds];
     }
     for (const DecayChannel& c : species(KMinus).channels) {
@@ -185,8 +188,8 @@ TEST(Decay, ThreeSplitsGiveThreeProductsOfAThirdAtDifferentTimes) {
         EXPECT_DOUBLE_EQ(mu.weight, 0.2);
         EXPECT_EQ(mu.tau, 0);
         EXPECT_EQ(mu.time, 0);
-        EXPECT_EQ(mu.draws, 1u);        // its own clock took one draw
-        EXPECT_EQ(mu.decaysLeft, 3);    // and got n_decays splits of its own
+        EXPECT_EQ(mu.draws, 1u);     // its own clock took one draw
+        EXPECT_EQ(mu.decaysLeft, 3); // and got n_decays splits of its own
         EXPECT_GT(mu.decayTau, 0);
         streams.insert(mu.stream);
     }

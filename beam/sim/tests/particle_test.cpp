@@ -41,10 +41,11 @@ TEST(Particle, DrawsAdvanceTheCounter) {
 
 TEST(Particle, StateNames) {
     const std::pair<int, const char*> names[] = {
-        {-1, "Finished"}, {0, "Active"},    {1, "Stopped"},   {3, "Reimpact"}, {4, "WrongEnergy"},
-        {10, "Decayed"},  {2, "Mallards"},  {5, "Mallards"},  {6, "Mallards"}, {99, "Mallards"},
+        {-1, "Finished"}, {0, "Active"},   {1, "Stopped"},  {3, "Reimpact"}, {4, "WrongEnergy"},
+        {10, "Decayed"},  {2, "Mallards"}, {5, "Mallards"}, {6, "Mallards"}, {99, "Mallards"},
     };
-    for (auto [value, name] : names) EXPECT_STREQ(stateName(static_cast<ParticleState>(value)), name);
+    for (auto [value, name] : names)
+        EXPECT_STREQ(stateName(static_cast<ParticleState>(value)), name);
 }
 
 TEST(Kinematics, Conversions) {

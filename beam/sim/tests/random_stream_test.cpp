@@ -58,9 +58,11 @@ TEST(RandomStream, SameValuesInEveryThread) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
-            for (const Vector& v : kVectors) checkVector(v);
+            for (const Vector& v : kVectors)
+                checkVector(v);
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
 }
 
 TEST(RandomStream, DerivedVariates) {

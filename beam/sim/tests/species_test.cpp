@@ -41,7 +41,8 @@ TEST(Species, ChannelsAreNormalisedAndMatchLifetimes) {
             // Charge is conserved and every channel is kinematically open.
             charge = 0;
             double masses = 0;
-            for (int p : c.products) charge += species(p).charge, masses += species(p).restEnergy;
+            for (int p : c.products)
+                charge += species(p).charge, masses += species(p).restEnergy;
             if (!c.products.empty()) {
                 EXPECT_EQ(charge, s.charge);
             }
@@ -89,7 +90,8 @@ TEST(Species, ByName) {
         {"xpi+", NameMatch::Contains, Proton},
     };
     CapturedMessages messages;
-    for (const NameCase& c : cases) EXPECT_EQ(speciesByName(c.text, c.mode), c.index) << c.text;
+    for (const NameCase& c : cases)
+        EXPECT_EQ(speciesByName(c.text, c.mode), c.index) << c.text;
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -113,14 +115,16 @@ TEST(Species, UnknownNamesAndCodes) {
 TEST(Species, ByMarsCode) {
     CapturedMessages messages;
     EXPECT_EQ(speciesByMarsCode(13), PiZero);
-    for (int i = 0; i <= Neutron; ++i) EXPECT_EQ(speciesByMarsCode(species(i).marsCode), i);
+    for (int i = 0; i <= Neutron; ++i)
+        EXPECT_EQ(speciesByMarsCode(species(i).marsCode), i);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(speciesByMarsCode(Species::kNoMarsCode), -1); // H- and the ions have no code
 }
 
 TEST(Species, AllowBits) {
     AllowBits bits = kAllowAll;
-    for (int i = 0; i < kSpeciesCount; ++i) EXPECT_TRUE(allowed(bits, i));
+    for (int i = 0; i < kSpeciesCount; ++i)
+        EXPECT_TRUE(allowed(bits, i));
     setAllowed(bits, NuMu, false);
     EXPECT_FALSE(allowed(bits, NuMu));
     EXPECT_EQ(bits[1], 0xEF); // bit 12 = byte 1, bit 4
