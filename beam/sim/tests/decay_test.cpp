@@ -157,6 +157,15 @@ TEST(Decay, DecayTimesFollowTheExponentialLaw) {
         EXPECT_NEAR(sum / n / lifetime, 1, 0.03) << species(s).name;
         EXPECT_NEAR(early / double(n), 1 - std::exp(-1.0), 0.015) << species(s).name;
     }
+    // No splits asked for: the particle never decays (no division by zero, no negative weights).
+    for (int n : {0, -2}) {
+        Particle pion = unstable(PiPlus, 5, n);
+        EXPECT_EQ(pion.decaysLeft, 0);
+        EXPECT_EQ(pion.decayTau, 1e20);
+        std::vector<Particle> out;
+        EXPECT_FALSE(decayNow(pion, out, n));
+        EXPECT_TRUE(pion.active());
+    }
     Particle proton = unstable(Proton, 0, 3);
     EXPECT_EQ(proton.decaysLeft, 0);
     EXPECT_EQ(proton.decayTau, 1e20);
