@@ -3,7 +3,7 @@
 #include "EGlobal.h"
 #include "EWorld.h"
 #include "SExceptions.h"
-#include "SFiles.h"
+#include "SFileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +118,7 @@ bool SConsole::booOpenNewGlobalLogFile() {
     ppfilLogFileGlobal.close();
     ppfilLogFileGlobal.clear();
     if (!uoLink().booPrefStandardOutputToFile()) {
-        booDeleteFile("last_minimal_log_file.txt");
+        voiDeleteFile("last_minimal_log_file.txt");
         booRenameWithoutReplacing("minimal_log_file.txt", "last_minimal_log_file.txt");
         postrLogFileGlobalNameForThisSession = "minimal_log_file.txt";
         ppfilLogFileGlobal.open(postrLogFileGlobalNameForThisSession, std::ios::out | std::ios::trunc);
