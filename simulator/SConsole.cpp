@@ -2,6 +2,7 @@
 
 #include "EGlobal.h"
 #include "EWorld.h"
+#include "M317Glob.h"
 #include "SExceptions.h"
 #include "SFileSystem.h"
 
@@ -37,7 +38,7 @@ std::string strPopInfoForCrashReports() { return ""; }
 
 } // namespace
 
-void voiCountErrorInParametersList() {}
+void voiCountErrorInParametersList() { eParameter[enuErrors].Value += 1.0; }
 
 SConsole::SConsole() = default;
 SConsole::~SConsole() = default;

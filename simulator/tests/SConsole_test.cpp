@@ -1,6 +1,7 @@
 #include "EGlobal.h"
 #include "EWorld.h"
 #include "M317BaseTestSupport.h"
+#include "M317Glob.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 
@@ -178,6 +179,7 @@ TEST_F(SConsoleDeathTest, LogThatCannotBeCreatedAtStartEndsTheProcess) {
 
 TEST_F(SConsoleTest, ErrorsAndWarningsGoToScreenAndLogRegardlessOfPreferencesAndAreCounted) {
     eConsole.postrLogFileGlobalNameForThisSession = "e.log";
+    const double errorsBefore = eParameter[enuErrors].Value;
     Error("bad thing");
     Warning("odd thing");
     eConsole.Error("plain");
@@ -186,6 +188,8 @@ TEST_F(SConsoleTest, ErrorsAndWarningsGoToScreenAndLogRegardlessOfPreferencesAnd
     EXPECT_EQ(strReadFile("e.log"), expected);
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 2);
     EXPECT_EQ(eConsole.i32GetNumberOfWarnings(), 1);
+    // Every error and warning also counts in the "Errors" record of the parameters list.
+    EXPECT_EQ(eParameter[enuErrors].Value - errorsBefore, 3.0);
 }
 
 TEST_F(SConsoleDeathTest, TheThousandAndFirstErrorOrWarningEndsTheProcess) {
