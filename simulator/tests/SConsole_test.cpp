@@ -141,6 +141,37 @@ TEST_F(SConsoleDeathTest, LogSizeLimitEndsTheProcessWithAPanicReport) {
     EXPECT_EQ(panic.find("TRIGGER"), std::string::npos);
 }
 
+namespace {
+// An exit handler like the program's: it still logs and reports while the process ends.
+void voiLoggingExitHandler() {
+    eConsole.voiOutputToGlobalLog("written by the exit handler");
+    Error("reported by the exit handler");
+    std::ofstream("handler-finished.txt") << "yes";
+}
+} // namespace
+
+TEST_F(SConsoleDeathTest, ExitHandlerThatLogsRunsToItsEndAfterTheLogLimitOrTheErrorLimit) {
+    eConsole.postrLogFileGlobalNameForThisSession = "limit.log";
+    for (const bool errorLimit : {false, true}) {
+        fs::remove("handler-finished.txt");
+        fs::remove("limit.log");
+        link.limit = errorLimit ? 2000000 : 10;
+        EXPECT_EXIT(
+            {
+                std::atexit(voiLoggingExitHandler);
+                if (errorLimit)
+                    for (int i = 0; i < 1001; ++i) Error("e");
+                else
+                    for (int i = 0; i < 3; ++i) eConsole.voiOutputToGlobalLog("0123456789");
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(strReadFile("handler-finished.txt"), "yes") << errorLimit;
+        // Past the size limit nothing more reaches the log; below it the handler's text does.
+        EXPECT_EQ(strReadFile("limit.log").find("written by the exit handler") != std::string::npos, errorLimit);
+    }
+}
+
 TEST_F(SConsoleDeathTest, UnwritableLogEndsTheProcessThroughTheSubstituteFile) {
     // A log name that is a folder cannot be opened for appending.
     fs::create_directory("blocked.log");
