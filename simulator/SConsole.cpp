@@ -30,6 +30,9 @@ const char* const pchaLogLimitNotice =
     "************ or make shure fewer messages are recorded during evolution \n"
     "************ or decrease the number of simulations you put into a single run file.   \n";
 
+// Kept outside eConsole and constant-initialised, so the controller can install it at any time.
+constinit SConsoleControllerLink* ppControllerLink = nullptr;
+
 // The process is ending (log limit, log failure, error limit): reports that would end it again
 // are dropped, so that the exit handler can still run to its end.
 bool pobooProcessIsEnding = false;
@@ -43,15 +46,18 @@ void voiCountErrorInParametersList() { eParameter[enuErrors].Value += 1.0; }
 SConsole::SConsole() = default;
 SConsole::~SConsole() = default;
 
-void SConsole::voiSetControllerLink(SConsoleControllerLink* link) { upLink = link; }
+void SConsole::voiSetControllerLink(SConsoleControllerLink* link) { ppControllerLink = link; }
+void voiSetConsoleControllerLink(SConsoleControllerLink* link) { ppControllerLink = link; }
 
-const SConsoleControllerLink& SConsole::uoLink() const { return upLink ? *upLink : linkDefaults(); }
+const SConsoleControllerLink& SConsole::uoLink() const {
+    return ppControllerLink ? *ppControllerLink : linkDefaults();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Output
 
 void SConsole::Out(const std::string& text) {
-    if (upLink) upLink->voiAddToInterruptCounters(1000);
+    if (ppControllerLink) ppControllerLink->voiAddToInterruptCounters(1000);
     const SConsoleControllerLink& link = uoLink();
     if (link.booInteractiveModeIsOn() || link.booPrefBatchOutputToScreen()) voiOutputToScreen(text);
     if (link.booPrefStandardOutputToFile()) voiOutputToGlobalLog(text);
