@@ -21,7 +21,8 @@ TEST(ConsoleInputRandom, NumberPromptAlwaysEndsWithAnAcceptableValueOrGivesUp) {
         for (int l = 0; l < count; ++l) {
             std::string line;
             const int length = int(random() % 8);
-            for (int c = 0; c < length; ++c) line += alphabet[random() % alphabet.size()];
+            for (int c = 0; c < length; ++c)
+                line += alphabet[random() % alphabet.size()];
             lines.push_back(line);
             script += line + '\n';
         }

@@ -26,7 +26,8 @@ int RecycledInd::destroyed = 0;
 
 void voiEmptyHeaps() {
     i32ClearAllHeaps();
-    for (SHeap& heap : eMemory.povctMultiHeap) heap.poi32ObjectsCounter = 0;
+    for (SHeap& heap : eMemory.povctMultiHeap)
+        heap.poi32ObjectsCounter = 0;
 }
 
 } // namespace
@@ -56,7 +57,8 @@ protected:
     }
     // Ends a step: every object of the new list, the sentinels included, copies new to old.
     static void voiActualizeAll(EPopulation& pop) {
-        for (EIndividual* ind : walk(pop, true)) ind->voiActualize();
+        for (EIndividual* ind : walk(pop, true))
+            ind->voiActualize();
         pop.uoindInternalFirst.voiActualize();
         pop.uoindInternalLast.voiActualize();
     }
@@ -114,7 +116,8 @@ TEST_F(EHierarchyTest, ClassIdentifiersNamesAndKinds) {
     EXPECT_EQ(ino.i32GetInoClassEnumID(), 1);
     EXPECT_EQ(pop.i32GetInoClassEnumID(), 11);
     EXPECT_EQ(ind.i32GetInoClassEnumID(), 12);
-    EXPECT_EQ(ino.strGetConsolePromptID() + pop.strGetConsolePromptID() + ind.strGetConsolePromptID(), "inopopind");
+    EXPECT_EQ(ino.strGetConsolePromptID() + pop.strGetConsolePromptID() + ind.strGetConsolePromptID(),
+              "inopopind");
     EXPECT_EQ(ino.strGetObjectName(), "Some lonely SIntelligentObject");
     EXPECT_EQ(pop.strGetObjectName(), "Some lonely EPopulation");
     EXPECT_EQ(ind.strGetObjectName(), "Some nameless EIndividual");
@@ -139,11 +142,13 @@ TEST_F(EHierarchyTest, ClassIdentifiersNamesAndKinds) {
 TEST_F(EHierarchyTest, InsertionPlacesTheLatestFirstAndTheOldListSurvivesRemovals) {
     // Three recyclable individuals wait on heap 1; the general insertion takes them from there.
     RecycledInd* made[3] = {new RecycledInd, new RecycledInd, new RecycledInd};
-    for (RecycledInd* ind : made) voiObjectToHeap(ind);
+    for (RecycledInd* ind : made)
+        voiObjectToHeap(ind);
     EPopulation pop;
     RecycledInd factory;
     std::vector<EIndividual*> inserted;
-    for (int i = 0; i < 3; ++i) inserted.push_back(factory.inoNeighbourInsertAfter(&pop.uoindInternalFirst));
+    for (int i = 0; i < 3; ++i)
+        inserted.push_back(factory.inoNeighbourInsertAfter(&pop.uoindInternalFirst));
     EXPECT_EQ(eMemory.povctMultiHeap[1].poi32ObjectsCounter, 0);
     const std::vector<EIndividual*> newest_first = {inserted[2], inserted[1], inserted[0]};
     EXPECT_EQ(walk(pop, true), newest_first);
@@ -190,7 +195,8 @@ TEST_F(EHierarchyTest, PopulationDestructorDeletesTheOldList) {
             callers.push_back(new RecycledInd);
             callers.back()->inoNeighbourInsertAfter(where); // heap 1 is empty: a general individual
         }
-        for (RecycledInd* caller : callers) voiObjectToHeap(caller);
+        for (RecycledInd* caller : callers)
+            voiObjectToHeap(caller);
         // Four general individuals are in the new list; make it the old list.
         voiActualizeAll(pop);
         EXPECT_EQ(walk(pop, false).size(), 4u);
@@ -205,7 +211,8 @@ TEST_F(EHierarchyTest, PopulationDestructorDeletesTheOldList) {
 
 TEST_F(EHierarchyTest, DeleteAllOldLowerObjectsLeavesAnEmptyOldList) {
     EPopulation pop;
-    for (int i = 0; i < 2; ++i) pop.uoindInternalFirst.inoNeighbourInsertAfter(&pop.uoindInternalFirst);
+    for (int i = 0; i < 2; ++i)
+        pop.uoindInternalFirst.inoNeighbourInsertAfter(&pop.uoindInternalFirst);
     voiActualizeAll(pop);
     EXPECT_EQ(pop.i32DeleteAllOldLowerObjects(), 0);
     EXPECT_TRUE(walk(pop, false).empty());
@@ -217,7 +224,8 @@ TEST_F(EHierarchyTest, DeleteAllOldLowerObjectsLeavesAnEmptyOldList) {
 TEST_F(EHierarchyTest, GeneralInsertionReportsMissingLinks) {
     EIndividual lonely;
     EXPECT_EQ(lonely.inoNeighbourInsertAfter(static_cast<EIndividual*>(nullptr)), nullptr);
-    EXPECT_NE(screen.str().find("vpinoInsertPoint == NULL in EIndividual::inoNeighbourInsertAfter."), std::string::npos);
+    EXPECT_NE(screen.str().find("vpinoInsertPoint == NULL in EIndividual::inoNeighbourInsertAfter."),
+              std::string::npos);
     EIndividual* fresh = lonely.inoNeighbourInsertAfter(&lonely); // lonely has no new next
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(screen.str().find("vpinoInsertPoint->inoNeighbourGetNextNew() == NULL instead of internalLast"),
@@ -240,8 +248,9 @@ TEST_F(EHierarchyTest, IndividualPrintsEitherState) {
     EXPECT_EQ(b.strCmdPrint("old"), old);
     EXPECT_EQ(b.strCmdPrint("new"),
               "EIndividual\tborn@ 9\t " + strObjectIdentity(&c) + " <- " + id + " -> 0\t Fitness: 0.25\t #");
-    EXPECT_EQ(b.strCmdPrint("fitness"), "EIndividual::strCmdPrint(const string& rrstrRequestedParameters) was called "
-                                        "with 'fitness' as parameter and failed!");
+    EXPECT_EQ(b.strCmdPrint("fitness"),
+              "EIndividual::strCmdPrint(const string& rrstrRequestedParameters) was called "
+              "with 'fitness' as parameter and failed!");
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 1);
     b.voiActualize();
     EXPECT_EQ(b.poindsOld.podatBirthdate, 9);
@@ -271,11 +280,13 @@ TEST_F(EHierarchyTest, ListingWritesBothListsThroughOutAndAnswersInfo) {
 
 TEST_F(EHierarchyTest, PopulationTotalsAndBaseActualize) {
     EPopulation pop;
-    for (double capacity : {2.0, 0.5, 5.5}) pop.voiRegisterNewIndividualsReproCapacity(capacity);
+    for (double capacity : {2.0, 0.5, 5.5})
+        pop.voiRegisterNewIndividualsReproCapacity(capacity);
     EXPECT_EQ(pop.uopopsNew.uof64SumOfCurrentReproCapacity, 8.0);
     EXPECT_EQ(pop.uopopsNew.uof64HighestFitness, 5.5);
     EXPECT_EQ(pop.uopopsNew.uof64LowestFitness, 0.5);
-    for (int i = 0; i < 4; ++i) pop.voiIndividualHadBeenAdded();
+    for (int i = 0; i < 4; ++i)
+        pop.voiIndividualHadBeenAdded();
     pop.voiIndividualHadBeenRemoved();
     pop.voiIndividualHadBeenAdded();
     EXPECT_EQ(pop.i32GetLowerObjectsNewCounter(), 4);
@@ -302,9 +313,10 @@ TEST_F(EHierarchyTest, CreateLowerInsertsAfterFirstAndWarns) {
     EPopulation pop;
     EXPECT_EQ(pop.strCmdCreateLower(""), "????");
     EXPECT_EQ(eConsole.i32GetNumberOfWarnings(), 1);
-    EXPECT_NE(screen.str().find("EPopulation::strCmdCreateLower() was called!\nThe individual created has to be "
-                                "initialized properly. "),
-              std::string::npos);
+    EXPECT_NE(
+        screen.str().find("EPopulation::strCmdCreateLower() was called!\nThe individual created has to be "
+                          "initialized properly. "),
+        std::string::npos);
     ASSERT_EQ(walk(pop, true).size(), 1u);
     voiActualizeAll(pop); // the population now owns it
 }
@@ -315,29 +327,37 @@ TEST_F(EHierarchyTest, PlaceholdersReportAndReturnNeutralValues) {
     EPopulation pop;
     SPosition pos;
     std::ostringstream sink;
-    const std::string note = "() was called!\nThis message indicates more work for the current engine programmer, "
-                             "since it should either never be called or reimplemented.\n\n";
+    const std::string note =
+        "() was called!\nThis message indicates more work for the current engine programmer, "
+        "since it should either never be called or reimplemented.\n\n";
     EXPECT_EQ(ino.strExecuteCommand("x"), " failed!");
     EXPECT_NE(screen.str().find("SIntelligentObject::strExecuteCommand" + note), std::string::npos);
-    EXPECT_EQ(ino.strCmdSet("k=1"), "SIntelligentObject::strCmdSet(const string& rrstrNewParametersOfThisObject) was "
-                                    "called with 'k=1' as parameter and failed!");
-    EXPECT_EQ(ino.strCmdReset("all"), "SIntelligentObject::strCmdReset(const string& strResetWhat) was called with "
-                                      "'all' as parameter and failed!");
-    EXPECT_EQ(ind.strCmdDuplicate("2"), "EIndividual::strCmdDuplicate(const string& "
-                                        "rrstrParametersOfNewEqualObjects) was called with '2' as parameter and failed!");
-    EXPECT_EQ(ind.strCmdCreateLower("a"), "EIndividual::strCmdCreateLower(const string& "
-                                          "rrstrParametersOfNewLowerObject) was called with 'a' as parameter and failed!");
-    EXPECT_EQ(ind.strCmdListLowerObjects("old"), "EIndividual::strCmdListLowerObjects(const string& "
-                                                 "rrstrListOptions) was called with 'old' as parameter and failed!");
-    EXPECT_EQ(ino.strCmdCheckConsistency(),
-              "SIntelligentObject::strCmdCheckConsistency(const string& strResetWhat) was called and it failed!");
+    EXPECT_EQ(ino.strCmdSet("k=1"),
+              "SIntelligentObject::strCmdSet(const string& rrstrNewParametersOfThisObject) was "
+              "called with 'k=1' as parameter and failed!");
+    EXPECT_EQ(ino.strCmdReset("all"),
+              "SIntelligentObject::strCmdReset(const string& strResetWhat) was called with "
+              "'all' as parameter and failed!");
+    EXPECT_EQ(ind.strCmdDuplicate("2"),
+              "EIndividual::strCmdDuplicate(const string& "
+              "rrstrParametersOfNewEqualObjects) was called with '2' as parameter and failed!");
+    EXPECT_EQ(ind.strCmdCreateLower("a"),
+              "EIndividual::strCmdCreateLower(const string& "
+              "rrstrParametersOfNewLowerObject) was called with 'a' as parameter and failed!");
+    EXPECT_EQ(ind.strCmdListLowerObjects("old"),
+              "EIndividual::strCmdListLowerObjects(const string& "
+              "rrstrListOptions) was called with 'old' as parameter and failed!");
+    EXPECT_EQ(
+        ino.strCmdCheckConsistency(),
+        "SIntelligentObject::strCmdCheckConsistency(const string& strResetWhat) was called and it failed!");
     EXPECT_EQ(pop.strCmdSaveMemoryIncludingLowerLevels(sink),
               "Nothing has been saved by EPopulation::strSaveMemoryIncludingLowerLevels()");
     EXPECT_EQ(ind.strCmdInteractiveInput(), " failed!");
     EXPECT_TRUE(ino.booIsHotCommand("go"));
     EXPECT_FALSE(ind.booNextParameterIsKnown("go"));
-    EXPECT_NE(screen.str().find("SIntelligentObject::booIsHotCommand(const string& rrstrCommand)  was called with 'go' "
-                                "as parameter. This message indicates more work"),
+    EXPECT_NE(screen.str().find(
+                  "SIntelligentObject::booIsHotCommand(const string& rrstrCommand)  was called with 'go' "
+                  "as parameter. This message indicates more work"),
               std::string::npos);
     EXPECT_EQ(ino.inoLowerSwitchToFirstIn(pos), nullptr);
     EXPECT_EQ(ind.inoLowerGotoIndex(pos), nullptr);
@@ -384,7 +404,8 @@ TEST_F(EHierarchyTest, WorldBaseBehaviour) {
     EXPECT_EQ(world.strExecuteCommand("simulate"), " failed!");
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 5);
     const std::string out = screen.str();
-    EXPECT_NE(out.find("\n*** Error: Please implement EWorld::strGetEngineID for your current engine"), std::string::npos);
+    EXPECT_NE(out.find("\n*** Error: Please implement EWorld::strGetEngineID for your current engine"),
+              std::string::npos);
     EXPECT_NE(out.find("\n*** Error: Unspecified Error in EWorld::strCmdHelp!"), std::string::npos);
     EXPECT_NE(out.find("EWorld::strExecuteCommand() was called!"), std::string::npos);
 }

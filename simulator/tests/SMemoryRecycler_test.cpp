@@ -48,7 +48,8 @@ protected:
     }
     static void voiEmpty() {
         i32ClearAllHeaps();
-        for (SHeap& heap : eMemory.povctMultiHeap) heap.poi32ObjectsCounter = 0;
+        for (SHeap& heap : eMemory.povctMultiHeap)
+            heap.poi32ObjectsCounter = 0;
     }
     static int32_t count(int heap) { return eMemory.povctMultiHeap[std::size_t(heap)].poi32ObjectsCounter; }
     ScopedWorkFolder folder;
@@ -83,7 +84,8 @@ TEST_F(SMemoryRecyclerTest, HeapsAreLastInFirstOutAndCount) {
     }
     EXPECT_EQ(inoObjectFromHeap(1), nullptr);
     EXPECT_EQ(count(1), 0);
-    for (HeapInd* ind : pushed) delete ind;
+    for (HeapInd* ind : pushed)
+        delete ind;
 }
 
 TEST_F(SMemoryRecyclerTest, EachClassHasItsOwnHeapAndClassesWithoutOneAreRefused) {
@@ -91,7 +93,8 @@ TEST_F(SMemoryRecyclerTest, EachClassHasItsOwnHeapAndClassesWithoutOneAreRefused
     voiObjectToHeap(onThree);
     EXPECT_EQ(count(3), 1);
     EXPECT_EQ(inoObjectFromHeap(1), nullptr);
-    for (int32_t id : {-1, 5, 11, 12}) EXPECT_EQ(inoObjectFromHeap(id), nullptr) << id;
+    for (int32_t id : {-1, 5, 11, 12})
+        EXPECT_EQ(inoObjectFromHeap(id), nullptr) << id;
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 0);
     // A general individual (class 12) has no heap: reported, nothing written outside the row.
     EIndividual general;
@@ -105,10 +108,12 @@ TEST_F(SMemoryRecyclerTest, EachClassHasItsOwnHeapAndClassesWithoutOneAreRefused
 }
 
 TEST_F(SMemoryRecyclerTest, ClearAllHeapsDeletesEverythingAndReturnsTheBytes) {
-    for (int32_t id : {0, 1, 1, 4}) voiObjectToHeap(new HeapInd(id));
+    for (int32_t id : {0, 1, 1, 4})
+        voiObjectToHeap(new HeapInd(id));
     EXPECT_EQ(i32ClearAllHeaps(), 4 * int32_t(sizeof(EIndividual)));
     EXPECT_EQ(HeapInd::destroyed, 4);
-    for (const SHeap& heap : eMemory.povctMultiHeap) EXPECT_EQ(heap.ppinoNextRecyclableObject, nullptr);
+    for (const SHeap& heap : eMemory.povctMultiHeap)
+        EXPECT_EQ(heap.ppinoNextRecyclableObject, nullptr);
     EXPECT_EQ(inoObjectFromHeap(1), nullptr);
     EXPECT_EQ(i32ClearAllHeaps(), 0);
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 0);
@@ -120,7 +125,8 @@ TEST_F(SMemoryRecyclerTest, CorruptHeapsAndAMissingRowAreReported) {
     EXPECT_EQ(inoObjectFromHeap(2), nullptr);
     EXPECT_NE(screen.str().find("Unspecified error in inoObjectFromHeap()! "), std::string::npos);
     EXPECT_EQ(i32ClearAllHeaps(), 0);
-    EXPECT_NE(screen.str().find("MemoryLeak! An SHeap was found to be corrupt by voiClearAllHeaps()."), std::string::npos);
+    EXPECT_NE(screen.str().find("MemoryLeak! An SHeap was found to be corrupt by voiClearAllHeaps()."),
+              std::string::npos);
     EXPECT_EQ(eMemory.povctMultiHeap[2].ppinoNextRecyclableObject, corrupt); // left where it was
     eMemory.povctMultiHeap[2].ppinoNextRecyclableObject = nullptr;
     delete corrupt;
@@ -129,7 +135,8 @@ TEST_F(SMemoryRecyclerTest, CorruptHeapsAndAMissingRowAreReported) {
     row.swap(eMemory.povctMultiHeap);
     EXPECT_EQ(i32ClearAllHeaps(), 0);
     row.swap(eMemory.povctMultiHeap);
-    EXPECT_NE(screen.str().find("The SMemoryRecycler has no internal heaps. This must be an error in the engine code."),
+    EXPECT_NE(screen.str().find(
+                  "The SMemoryRecycler has no internal heaps. This must be an error in the engine code."),
               std::string::npos);
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 3);
 }
@@ -138,7 +145,8 @@ TEST_F(SMemoryRecyclerDeathTest, HeapsAreEmptiedWhenTheProcessEnds) {
     EXPECT_EXIT(
         {
             HeapInd::noteDestruction = true;
-            for (int32_t id : {1, 1, 1, 3}) voiObjectToHeap(new HeapInd(id));
+            for (int32_t id : {1, 1, 1, 3})
+                voiObjectToHeap(new HeapInd(id));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
