@@ -133,7 +133,6 @@ const char* const pcstrNumberExplanations[] = {
     "AcceptKeyComputingTimeMinimumHours (Reject keys that need less hours computing time than) :",
     "AcceptKeyComputingTimeMaximumDays (Reject keys that need more days computing time than) :",
 };
-constexpr int i32NumberEntries = 18;
 
 // The preference fields in file order, so that writing, reading and restoring share one list.
 auto uoTextFields(SController& c) {
