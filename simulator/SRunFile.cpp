@@ -28,9 +28,9 @@ SRunFileCommand uoReadNextCommand(std::istream& run, int32_t position, int32_t m
     int32_t& total = result.i32CharsReadTotal;
     // Skip what earlier commands consumed. Only characters the stream delivers count, so a
     // position one past the end is recognised as belonging to another run file.
-    while (run.good() && total < position) {
-        if (run.get() == std::char_traits<char>::eof()) break;
-        ++total;
+    if (position > 0) {
+        run.ignore(position);
+        total = static_cast<int32_t>(run.gcount());
     }
     if (total < position) {
         result.enuOutcome = SRunFileCommand::enuPositionBeyondEnd;

@@ -59,3 +59,14 @@ make_preferences() {
     sed -i '37s/.*/1/' M317_Preferences.txt
     rm -f first_start.out
 }
+
+# simulate_key PARAMETERS: a simulate command whose check value (CRC-32 of the parameter text,
+# as signed 32 bits) holds.
+simulate_key() {
+    python3 - "$1" <<'PY'
+import sys, zlib
+text = sys.argv[1]
+crc = zlib.crc32(text.encode())
+print("simulate %d:%s" % (crc - (1 << 32) if crc >= 1 << 31 else crc, text), end="")
+PY
+}
