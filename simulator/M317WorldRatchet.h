@@ -24,9 +24,9 @@ public:
     std::string strCheckIntegrityOfParametersList();
     void voiResetOutputParameters();
 
-    long i32GetEngineID() override;             // 2
+    std::int32_t i32GetEngineID() override;            // 2
     std::string strGetEngineID() override;      // "002"
-    long i32HighestHeapIndexNeeded() override;  // 2
+    std::int32_t i32HighestHeapIndexNeeded() override; // 2
     void voiWellcome() override;                // checks the parameters list
     void voiGoodbye() override;                 // nothing
     void voiEvolveWorldEngineSpecificOneStep() override;           // must not be called
