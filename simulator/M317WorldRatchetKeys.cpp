@@ -13,6 +13,7 @@
 #include "SFileSystem.h"
 #include "booEEInterrupt.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -107,7 +108,7 @@ std::string M317WorldRatchet::strCmdRunUncodedKey(const std::string& command) {
     bool runStarted = false;
     try {
         eCEO.uof64LastTimeIntermediateResultsWereRecorded = f64RelativeTimeInSeconds();
-        const double errorsBefore = static_cast<double>(static_cast<int32_t>(eParameter[enuErrors].Value));
+        const double errorsBefore = std::trunc(eParameter[enuErrors].Value); // cut to an integer
         bool parametersBad = false;
         try {
             const std::size_t word = command.find("unencodedkey");
