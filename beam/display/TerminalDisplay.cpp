@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/MessageBox.h"
 
 namespace trakona {
@@ -54,11 +53,6 @@ bool TerminalDisplay::open(int, int, const std::string& title) {
     open_ = true;
     help_ = settings_.helpAtStart;
     return true;
-}
-
-void TerminalDisplay::loadFont(const std::string& file, const std::string& name) {
-    // Terminal text needs no bitmap font; a missing file is noted like a real display would.
-    if (!platform::fileExists(file)) bandText("Font '" + name + "' (" + file + ") not found, using terminal font", false);
 }
 
 void TerminalDisplay::prepareRun(bool restored) {

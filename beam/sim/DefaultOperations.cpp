@@ -4,6 +4,7 @@
 #include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
 #include "sim/SettingsList.h"
+#include "sim/Species.h"
 
 namespace trakona {
 
@@ -25,7 +26,8 @@ std::string latticeSpelling(const std::string& name, const std::string& folder) 
 
 RunOperations defaultOperations() {
     RunOperations ops;
-    ops.buildSpeciesTables = [] {};
+    ops.openDisplay = [] { return makeDisplay(); };
+    ops.buildSpeciesTables = [] { buildSpeciesTables(); };
     ops.cellTypeDataSizes = [] { return std::vector<std::pair<std::string, int>>{}; };
     ops.initTransfer = [](const Settings&) {};
     ops.convertResults = [](ImmediateAction, const std::string&, const std::string&) {

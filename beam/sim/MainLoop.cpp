@@ -116,7 +116,7 @@ std::optional<int> MainLoop::immediateAction() {
 
 void MainLoop::initialise() {
     if (cmd_.mode == RunMode::Graphics) {
-        display_ = makeDisplay();
+        display_ = ops_.openDisplay();
         if (!display_->open(settings_.screenWidth, settings_.screenHeight, kTitle)) {
             display_ = std::make_unique<TextDisplay>();
             display_->open(0, 0, kTitle);

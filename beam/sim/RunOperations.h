@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/Display.h"
 #include "sim/ByteStream.h"
 #include "sim/CommandLine.h"
 #include "sim/Settings.h"
@@ -65,7 +66,8 @@ struct RunContext {
 };
 
 struct RunOperations {
-    // Start-up.
+    // Start-up. openDisplay makes the display of graphics mode (not yet opened).
+    std::function<std::unique_ptr<Display>()> openDisplay;
     std::function<void()> buildSpeciesTables;
     std::function<std::vector<std::pair<std::string, int>>()> cellTypeDataSizes; // name, bytes
     std::function<void(const Settings&)> initTransfer;

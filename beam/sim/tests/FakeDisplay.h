@@ -1,7 +1,9 @@
-// A display that records what the program asks of it, for tests of graphics mode.
+// A display that records what the program asks of it, for tests of graphics mode. The record is
+// shared, so that a test can read it after the program has destroyed the display.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,16 @@ public:
         std::string text;
         bool update;
     };
-    std::vector<Band> band;
-    int presents = 0, messages = 0, statuses = 0, prepared = 0;
-    std::deque<int> keys;      // keys waitKey returns, -1 when empty
-    bool quitAfterFrames = false;
-    int framesBeforeQuit = 0;
+    struct Log {
+        std::vector<Band> band;
+        std::vector<RunStatus> statuses;
+        int presents = 0, messages = 0, prepared = 0, settingsSaved = 0, shutdowns = 0;
+        std::deque<int> keys;     // keys waitKey returns, -1 when empty
+        int quitAtFrame = -1;     // handleKeyboard asks to quit at this frame (counting from 0)
+        int frames = 0;
+        std::vector<FrameControls> controls; // as each frame saw them
+    };
+    std::shared_ptr<Log> log = std::make_shared<Log>();
     bool opened = true;
 
     bool open(int, int, const std::string&) override { return opened; }
@@ -29,31 +36,37 @@ public:
     void setProfileFont(const std::string&) override {}
     void prepareRfLegend() override {}
     void loadSettings(const std::string&) override {}
-    void saveSettings(const std::string&) const override {}
-    void prepareRun(bool) override { ++prepared; }
-    void drawStatus(const RunStatus&) override { ++statuses; }
+    void saveSettings(const std::string&) const override { ++log->settingsSaved; }
+    void prepareRun(bool) override { ++log->prepared; }
+    void drawStatus(const RunStatus& s) override { log->statuses.push_back(s); }
     void drawNotice(const std::string&) override {}
-    void bandText(const std::string& text, bool update) override { band.push_back({text, update}); }
-    bool handleKeyboard(FrameControls&) override { return quitAfterFrames && --framesBeforeQuit < 0; }
-    void present() override { ++presents; }
+    void bandText(const std::string& text, bool update) override { log->band.push_back({text, update}); }
+    bool handleKeyboard(FrameControls& c) override {
+        log->controls.push_back(c);
+        return log->frames++ == log->quitAtFrame;
+    }
+    void present() override { ++log->presents; }
     void refreshPalette() override {}
     bool processMessages() override {
-        ++messages;
+        ++log->messages;
         return false;
     }
     bool keyDown(int) override { return false; }
     std::pair<int, int> mousePosition() const override { return {40, 12}; }
     std::pair<int, int> screenSize() const override { return {80, 25}; }
     int waitKey() override {
-        if (keys.empty()) return -1;
-        const int k = keys.front();
-        keys.pop_front();
+        if (log->keys.empty()) return -1;
+        const int k = log->keys.front();
+        log->keys.pop_front();
         return k;
     }
     std::optional<std::string> promptLine(const std::string&, const std::string&, std::size_t) override {
         return std::nullopt;
     }
-    void shutdown() override { opened = false; }
+    void shutdown() override {
+        opened = false;
+        ++log->shutdowns;
+    }
 };
 
 } // namespace trakona::test

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "FakeDisplay.h"
 #include "TempFolder.h"
 #include "platform/Signals.h"
 #include "sim/MainLoop.h"
@@ -38,7 +39,9 @@ class RunLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         cwd_ = std::filesystem::current_path();
-        dir.write("config.txt", "Auto-send results ([Y]es, [N]o): N\nSleep on battery power: N\n");
+        // Normal priority keeps the test process as it is.
+        dir.write("config.txt", "Auto-send results ([Y]es, [N]o): N\nSleep on battery power: N\n"
+                                "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
         previous_ = setMessageSink([this](const std::string& t, bool) { texts.push_back(t); });
         ops = defaultOperations();
         ops.chooseLattice = [this](const RunContext&) {
@@ -55,6 +58,11 @@ protected:
             if (!buildWorks) return nullptr;
             EXPECT_EQ(std::any_cast<int>(d.genome), 42);
             return std::make_unique<StepSimulation>(steps, closeAt);
+        };
+        ops.openDisplay = [this] {
+            auto d = std::make_unique<test::FakeDisplay>();
+            d->log = display;
+            return d;
         };
         ops.score = [](const RunSimulation& s) { return s.workMpts(); };
         ops.storeResult = [this](const RunContext&, const Design& d, double score, double, const std::string& name) {
@@ -84,6 +92,7 @@ protected:
     bool shown(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
 
     test::TempFolder dir;
+    std::shared_ptr<test::FakeDisplay::Log> display = std::make_shared<test::FakeDisplay::Log>();
     RunOperations ops;
     std::vector<std::string> texts, stored;
     std::vector<int> modes;
@@ -192,6 +201,41 @@ TEST_F(RunLoop, OuterLoopDebuggingLimitsTheRunTime) {
     EXPECT_EQ(run("-c -once -outerloop"), 0);
     ASSERT_EQ(stored.size(), 1u); // about 400 steps of 10 ps reach 4 ns
     EXPECT_EQ(stored[0].substr(0, 22), "muon_v5 machine 0.0040");
+}
+
+TEST_F(RunLoop, GraphicsFramesAdaptUntilTheUserQuits) {
+    steps = 1000000;
+    display->quitAtFrame = 3;
+    EXPECT_EQ(run(""), 0);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_TRUE(dir.exists("autogfx.sav")); // quitting saves the run
+    EXPECT_EQ(display->settingsSaved, 1);
+    EXPECT_EQ(display->shutdowns, 1);
+    EXPECT_EQ(display->prepared, 1);
+    ASSERT_EQ(display->controls.size(), 4u);
+    // Quick frames double the steps per frame each time.
+    EXPECT_EQ(display->controls[0].stepsPerFrame, 2);
+    EXPECT_EQ(display->controls[1].stepsPerFrame, 4);
+    EXPECT_EQ(display->controls[2].stepsPerFrame, 8);
+    ASSERT_EQ(display->statuses.size(), 4u);
+    EXPECT_EQ(display->statuses[3].lattice, "muon_v5");
+    EXPECT_EQ(display->statuses[3].totalParticles, 10);
+}
+
+TEST_F(RunLoop, GraphicsShowsEveryStepWithG) {
+    steps = 1000000;
+    display->quitAtFrame = 2;
+    EXPECT_EQ(run("-g"), 0);
+    for (const auto& c : display->controls) EXPECT_EQ(c.stepsPerFrame, 1);
+}
+
+TEST_F(RunLoop, ViewModeNeverSimulatesNorSaves) {
+    display->quitAtFrame = 5;
+    EXPECT_EQ(run("-view"), 0);
+    for (const auto& c : display->controls) EXPECT_FALSE(c.simulating);
+    EXPECT_EQ(display->statuses.back().simulationTimeNs, 0);
+    EXPECT_FALSE(dir.exists("autogfx.sav"));
+    EXPECT_EQ(display->settingsSaved, 1);
 }
 
 TEST_F(RunLoop, ConfigurationSets) {

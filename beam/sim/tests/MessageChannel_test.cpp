@@ -120,12 +120,12 @@ TEST_F(Channel, GraphicsDrawsInTheBand) {
         update("again");
     });
     EXPECT_EQ(out, "");
-    ASSERT_EQ(display.band.size(), 2u);
-    EXPECT_EQ(display.band[0].text, "line");
-    EXPECT_FALSE(display.band[0].update);
-    EXPECT_TRUE(display.band[1].update);
-    EXPECT_EQ(display.presents, 2);
-    EXPECT_EQ(display.messages, 2);
+    ASSERT_EQ(display.log->band.size(), 2u);
+    EXPECT_EQ(display.log->band[0].text, "line");
+    EXPECT_FALSE(display.log->band[0].update);
+    EXPECT_TRUE(display.log->band[1].update);
+    EXPECT_EQ(display.log->presents, 2);
+    EXPECT_EQ(display.log->messages, 2);
 }
 
 TEST_F(Channel, GraphicsFatalStaysOnScreenThenEnds) {
@@ -133,7 +133,7 @@ TEST_F(Channel, GraphicsFatalStaysOnScreenThenEnds) {
     use(RunMode::Graphics, &display);
     show("[FATAL] Gone");
     EXPECT_EQ(sleptMs, 3500);
-    EXPECT_EQ(display.presents, 8); // the text, then every 500 ms
+    EXPECT_EQ(display.log->presents, 8); // the text, then every 500 ms
     EXPECT_EQ(exits, std::vector<int>{1});
 }
 
@@ -145,7 +145,7 @@ TEST_F(Channel, GraphicsWarningEscapeOrQMeansNo) {
         keys = {key};
         show("[WARNING] careful");
         EXPECT_EQ(exits, std::vector<int>{2}) << key;
-        EXPECT_EQ(display.band.back().text, "Continue (Y/N/These/All)? N");
+        EXPECT_EQ(display.log->band.back().text, "Continue (Y/N/These/All)? N");
     }
 }
 
