@@ -173,6 +173,7 @@ CommandLine parseCommandLine(const std::string& line) {
     if (s.word("once")) c.runsLeft = 1;
     if (s.word("parse")) {
         c.parseReport = true;
+        c.parseReportFile = "PARSEreport.log";
         c.mode = RunMode::Console;
         c.haltAfterInit = true;
     }

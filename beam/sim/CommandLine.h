@@ -27,6 +27,7 @@ struct CommandLine {
     int runsLeft = -1; // -1: forever
     bool recheck = false;
     bool parseReport = false;
+    std::string parseReportFile; // "PARSEreport.log" with -parse
     bool outerLoop = false;
     bool rfsyncLog = false;
     bool loadBalancingLog = false;

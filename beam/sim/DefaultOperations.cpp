@@ -30,6 +30,7 @@ RunOperations defaultOperations() {
     ops.buildSpeciesTables = [] { buildSpeciesTables(); };
     ops.cellTypeDataSizes = [] { return std::vector<std::pair<std::string, int>>{}; };
     ops.initTransfer = [](const Settings&) {};
+    ops.newestVersion = [] { return std::pair<std::string, std::string>("Unknown", ""); };
     ops.convertResults = [](ImmediateAction, const std::string&, const std::string&) {
         show("[FATAL] Results file conversion is not available in this build");
         return false;

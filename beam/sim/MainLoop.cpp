@@ -25,10 +25,12 @@ constexpr int kRtdSize = 400;
 constexpr int kMaxBuildAttempts = 1000;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
-std::string format(const char* fmt, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
+// printf-style formatting into a string of any length.
+template <class... Args> std::string format(const char* fmt, Args... args) {
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    std::snprintf(s.data(), s.size() + 1, fmt, args...);
+    return s;
 }
 
 class MainLoop {
@@ -37,7 +39,7 @@ public:
     int run();
 
 private:
-    RunContext context() const { return {settings_, cmd_, template_, userName_, threads_}; }
+    RunContext context() const { return {settings_, cmd_, template_, userName_, threads_, loadBalanceLog_.get()}; }
     void applyCommandLine();
     std::optional<int> immediateAction();
     void initialise();
@@ -57,6 +59,7 @@ private:
     std::string userName_;
     int threads_ = 0;
     std::unique_ptr<Display> display_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> loadBalanceLog_{nullptr, std::fclose};
     AutoSave autoSave_{"autogfx.sav", kVersion};
 
     // Frame state.
@@ -169,6 +172,7 @@ int MainLoop::run() {
     applyCommandLine();
     configureMessageChannel(cmd_.mode, nullptr);
     if (const auto code = immediateAction()) return *code;
+    if (cmd_.loadBalancingLog) loadBalanceLog_.reset(std::fopen("load_balance.log", "a"));
     initialise();
     if (cmd_.sendAndQuit) {
         const bool sent = ops_.sendResults(context(), "results.txt");
@@ -364,6 +368,12 @@ void MainLoop::frame(RunSimulation& sim) {
         s.autoFrameRate = controls_.autoFrameRate;
         s.autoView = controls_.autoView;
         s.restored = restored_;
+        if (settings_.autoSend) {
+            const auto [newest, news] = ops_.newestVersion();
+            if (newest != "Unknown" && newest != kVersion)
+                display_->drawNotice(format("New version %s available from website!  (You are using version %s)\n\n%s",
+                                            newest.c_str(), kVersion, news.c_str()));
+        }
         display_->drawStatus(s);
         if (display_->handleKeyboard(controls_) || display_->keyDown('Q') || display_->keyDown(27)) stopCode_ = 2;
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,7 @@ struct RunContext {
     const SimulationTemplate& simulationTemplate;
     const std::string& userName;
     int threads;
+    std::FILE* loadBalanceLog; // open for appending with -loadbalancing, else null
 };
 
 struct RunOperations {
@@ -71,6 +73,8 @@ struct RunOperations {
     std::function<void()> buildSpeciesTables;
     std::function<std::vector<std::pair<std::string, int>>()> cellTypeDataSizes; // name, bytes
     std::function<void(const Settings&)> initTransfer;
+    // Newest program version the server announced ("Unknown" until known) and its news text.
+    std::function<std::pair<std::string, std::string>()> newestVersion;
     // -bintotxt / -txttobin: converts a results file; false when it could not.
     std::function<bool(ImmediateAction, const std::string& input, const std::string& output)> convertResults;
 

@@ -20,6 +20,7 @@ public:
     struct Log {
         std::vector<Band> band;
         std::vector<RunStatus> statuses;
+        std::vector<std::string> notices;
         int presents = 0, messages = 0, prepared = 0, settingsSaved = 0, shutdowns = 0;
         std::deque<int> keys;     // keys waitKey returns, -1 when empty
         int quitAtFrame = -1;     // handleKeyboard asks to quit at this frame (counting from 0)
@@ -39,7 +40,7 @@ public:
     void saveSettings(const std::string&) const override { ++log->settingsSaved; }
     void prepareRun(bool) override { ++log->prepared; }
     void drawStatus(const RunStatus& s) override { log->statuses.push_back(s); }
-    void drawNotice(const std::string&) override {}
+    void drawNotice(const std::string& text) override { log->notices.push_back(text); }
     void bandText(const std::string& text, bool update) override { log->band.push_back({text, update}); }
     bool handleKeyboard(FrameControls& c) override {
         log->controls.push_back(c);

@@ -222,6 +222,31 @@ TEST_F(RunLoop, GraphicsFramesAdaptUntilTheUserQuits) {
     EXPECT_EQ(display->statuses[3].totalParticles, 10);
 }
 
+TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
+    dir.write("config.txt", "Auto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
+                            "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+    dir.write("user.txt", "tester");
+    display->quitAtFrame = 0;
+    ops.newestVersion = [] { return std::pair<std::string, std::string>("v4.50", "Faster tracking."); };
+    EXPECT_EQ(run(""), 0);
+    ASSERT_EQ(display->notices.size(), 1u);
+    EXPECT_EQ(display->notices[0],
+              "New version v4.50 available from website!  (You are using version v4.44d)\n\nFaster tracking.");
+    EXPECT_TRUE(shown("Hello, tester"));
+}
+
+TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {
+    bool open = false;
+    const auto build = ops.buildSimulation;
+    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
+        open = c.loadBalanceLog != nullptr;
+        return build(c, d);
+    };
+    EXPECT_EQ(run("-loadbalancing -once"), 0);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(dir.exists("load_balance.log"));
+}
+
 TEST_F(RunLoop, GraphicsShowsEveryStepWithG) {
     steps = 1000000;
     display->quitAtFrame = 2;
