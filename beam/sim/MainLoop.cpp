@@ -39,7 +39,9 @@ public:
     int run();
 
 private:
-    RunContext context() const { return {settings_, cmd_, template_, userName_, threads_, loadBalanceLog_.get()}; }
+    RunContext context() const {
+        return {settings_, cmd_, template_, userName_, threads_, loadBalanceLog_.get()};
+    }
     void applyCommandLine();
     std::optional<int> immediateAction();
     void initialise();
@@ -141,8 +143,8 @@ void MainLoop::initialise() {
     ops_.buildSpeciesTables();
     for (const auto& [name, size] : ops_.cellTypeDataSizes())
         if (size > kRtdSize)
-            show(format("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(), size,
-                        kRtdSize));
+            show(format("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(),
+                        size, kRtdSize));
     ops_.initTransfer(settings_);
     if (settings_.autoSend || cmd_.sendAndQuit) readUser();
     if (display_) {
@@ -344,7 +346,8 @@ void MainLoop::frame(RunSimulation& sim) {
         }
         const double t1 = platform::programClock();
         computeSeconds_ += t1 - t0;
-        if (graphics && controls_.autoFrameRate) controls_.stepsPerFrame = adaptStepsPerFrame(controls_.stepsPerFrame, t1 - t0);
+        if (graphics && controls_.autoFrameRate)
+            controls_.stepsPerFrame = adaptStepsPerFrame(controls_.stepsPerFrame, t1 - t0);
         if (cmd_.mode == RunMode::Console && t1 >= nextProgress_) {
             std::printf("\rt = %.2fns (%d/%d particles) %.1f Mpts", sim.time() * 1e9, sim.activeParticles(),
                         sim.totalParticles(), sim.workMpts());
@@ -371,11 +374,13 @@ void MainLoop::frame(RunSimulation& sim) {
         if (settings_.autoSend) {
             const auto [newest, news] = ops_.newestVersion();
             if (newest != "Unknown" && newest != kVersion)
-                display_->drawNotice(format("New version %s available from website!  (You are using version %s)\n\n%s",
-                                            newest.c_str(), kVersion, news.c_str()));
+                display_->drawNotice(
+                    format("New version %s available from website!  (You are using version %s)\n\n%s",
+                           newest.c_str(), kVersion, news.c_str()));
         }
         display_->drawStatus(s);
-        if (display_->handleKeyboard(controls_) || display_->keyDown('Q') || display_->keyDown(27)) stopCode_ = 2;
+        if (display_->handleKeyboard(controls_) || display_->keyDown('Q') || display_->keyDown(27))
+            stopCode_ = 2;
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;
         display_->present();
         if (std::rand() % 10 == 0) display_->refreshPalette();
@@ -403,7 +408,8 @@ void MainLoop::throttleAndSleep() {
         }
     }
     if (settings_.cpuThrottle < 100) {
-        const long long ms = throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);
+        const long long ms =
+            throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);
         if (ms >= 0) {
             platform::sleepMilliseconds(ms);
             throttleReference_ = platform::programClock();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <any>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,8 +21,8 @@ namespace trakona {
 
 // Run settings copied into every new simulation.
 struct SimulationTemplate {
-    double tMax = 1e20;  // s
-    double dt = 1e-11;   // s
+    double tMax = 1e20; // s
+    double dt = 1e-11;  // s
     double errRate = 1e-6;
     int nDecays = 1;
     int particleDivisor = 1;
@@ -53,7 +53,7 @@ public:
 // queue state belong to the optimiser and stay opaque here.
 struct Design {
     std::string lattice;
-    std::any genome;     // empty: none yet
+    std::any genome; // empty: none yet
     std::any queueState;
 };
 
@@ -102,7 +102,8 @@ struct RunOperations {
 
     // Finishing a run.
     std::function<double(const RunSimulation&)> score;
-    std::function<void(const RunContext&, const Design&, double score, double workMpts, const std::string& name)>
+    std::function<void(const RunContext&, const Design&, double score, double workMpts,
+                       const std::string& name)>
         storeResult;
     std::function<std::pair<std::uint64_t, int>()> resultsFileStats; // bytes, results
     std::function<bool(const RunContext&, const std::string& file)> sendResults;

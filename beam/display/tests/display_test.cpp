@@ -28,9 +28,11 @@ TEST(TerminalKeys, KeysChangeTheFrameControls) {
     EXPECT_FALSE(TerminalDisplay::applyKey('f', c, help));
     EXPECT_EQ(c.stepsPerFrame, 2);
     EXPECT_FALSE(c.autoFrameRate);
-    for (int i = 0; i < 10; ++i) TerminalDisplay::applyKey('F', c, help);
+    for (int i = 0; i < 10; ++i)
+        TerminalDisplay::applyKey('F', c, help);
     EXPECT_EQ(c.stepsPerFrame, 128);
-    for (int i = 0; i < 10; ++i) TerminalDisplay::applyKey('g', c, help);
+    for (int i = 0; i < 10; ++i)
+        TerminalDisplay::applyKey('g', c, help);
     EXPECT_EQ(c.stepsPerFrame, 1);
     TerminalDisplay::applyKey('p', c, help);
     EXPECT_FALSE(c.simulating);
@@ -50,13 +52,16 @@ TEST(TerminalKeys, KeysChangeTheFrameControls) {
 
 TEST(TerminalKeys, HelpListsEveryKey) {
     std::string all;
-    for (const auto& line : TerminalDisplay::helpLines()) all += line + "\n";
-    for (const char* key : {"Q, Escape", "F ", "G ", "P ", "H "}) EXPECT_NE(all.find(key), std::string::npos) << key;
+    for (const auto& line : TerminalDisplay::helpLines())
+        all += line + "\n";
+    for (const char* key : {"Q, Escape", "F ", "G ", "P ", "H "})
+        EXPECT_NE(all.find(key), std::string::npos) << key;
 }
 
 TEST(DisplaySettingsFile, RoundTripAndDamagedFiles) {
     const std::string file =
-        (std::filesystem::temp_directory_path() / ("trakona_display_" + std::to_string(getpid()) + ".dat")).string();
+        (std::filesystem::temp_directory_path() / ("trakona_display_" + std::to_string(getpid()) + ".dat"))
+            .string();
     DisplaySettings s;
     s.autoView = false;
     s.helpAtStart = true;

@@ -35,13 +35,15 @@ TEST(Sha256, KnownDigests) {
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     Sha256 million;
     const std::string chunk(1000, 'a');
-    for (int i = 0; i < 1000; ++i) million.add(chunk);
+    for (int i = 0; i < 1000; ++i)
+        million.add(chunk);
     EXPECT_EQ(hex(million.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(Sha256, PiecesGiveTheSameDigest) {
     std::string data;
-    for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 7);
+    for (int i = 0; i < 300; ++i)
+        data += static_cast<char>(i * 7);
     for (const std::size_t cut : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 128u, 299u}) {
         Sha256 h;
         h.add(data.substr(0, cut));
@@ -60,8 +62,10 @@ TEST(DateTime, Patterns) {
     EXPECT_EQ(formatLocalTime("HH:mm:ss", t), "09:05:03");
     EXPECT_EQ(formatLocalTime("HH-mm-ss", t), "09-05-03");
     EXPECT_EQ(formatLocalTime("dd/MM/yyyy x", t), "07/03/2024 x");
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -76,7 +80,9 @@ TEST(Clock, MonotonicAndSleeps) {
     EXPECT_GE(static_cast<std::uint32_t>(tickCount() - t0), 9u);
 }
 
-TEST(System, LogicalProcessors) { EXPECT_GE(logicalProcessors(), 1); }
+TEST(System, LogicalProcessors) {
+    EXPECT_GE(logicalProcessors(), 1);
+}
 
 class PowerSupply : public ::testing::Test {
 protected:
@@ -86,7 +92,8 @@ protected:
         fs::create_directories(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
-    void supply(const std::string& name, const std::string& type, const std::string& file, const std::string& value) {
+    void supply(const std::string& name, const std::string& type, const std::string& file,
+                const std::string& value) {
         fs::create_directories(root_ / name);
         std::ofstream(root_ / name / "type") << type << "\n";
         std::ofstream(root_ / name / file) << value << "\n";
@@ -132,7 +139,8 @@ TEST(Process, ExitCodesTimeLimitAndMissingPrograms) {
 TEST(Process, PollableThreadReportsItsEnd) {
     std::atomic<bool> go{false};
     PollableThread t([&] {
-        while (!go) sleepMilliseconds(1);
+        while (!go)
+            sleepMilliseconds(1);
     });
     EXPECT_FALSE(t.finished());
     go = true;

@@ -43,17 +43,18 @@ TEST_F(AutoSaveFile, RoundTrip) {
     EXPECT_EQ(file.size(), 7 + payload.size() + kIntegrityBlockSize);
     texts.clear();
     EXPECT_EQ(save.load(), payload);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Searching for auto-saved file...", "Found auto-save file: loading..."}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Searching for auto-saved file...",
+                                               "Found auto-save file: loading..."}));
 }
 
 TEST_F(AutoSaveFile, DamagedOrShortFilesAreAbsentAndKept) {
     writeRun(std::string(200, 'x'));
     const std::string good = dir.read("autocli.sav");
     const std::string damaged[] = {
-        good.substr(0, good.size() - 1),                 // cut short
-        good.substr(0, 30),                              // cut in the payload
-        "",                                              // empty
-        std::string(good).replace(20, 1, "y"),           // payload changed
+        good.substr(0, good.size() - 1),                       // cut short
+        good.substr(0, 30),                                    // cut in the payload
+        "",                                                    // empty
+        std::string(good).replace(20, 1, "y"),                 // payload changed
         std::string(good).replace(good.size() - 5, 1, "\x01"), // block changed
         std::string("\x8b\x1f random bytes that were never a saved run, long enough to hold a block"),
     };
@@ -91,7 +92,8 @@ TEST(AutoSaveCheckBytes, VersionLineLimits) {
     EXPECT_EQ(checkAutoSave(valid, "v4.44d", &payload), AutoSaveCheck::Valid);
     EXPECT_EQ(payload, "rest");
     EXPECT_EQ(checkAutoSave(withBlock("v4.44d"), "v4.44d", &payload), AutoSaveCheck::OtherVersion);
-    EXPECT_EQ(checkAutoSave(withBlock(std::string(150, 'v') + "\n"), "v4.44d", &payload), AutoSaveCheck::OtherVersion);
+    EXPECT_EQ(checkAutoSave(withBlock(std::string(150, 'v') + "\n"), "v4.44d", &payload),
+              AutoSaveCheck::OtherVersion);
     EXPECT_EQ(checkAutoSave(withBlock("v4.44d \nrest"), "v4.44d", &payload), AutoSaveCheck::OtherVersion);
     EXPECT_EQ(checkAutoSave("short", "v4.44d", &payload), AutoSaveCheck::Damaged);
 }

@@ -54,10 +54,10 @@ struct RecheckCase {
 
 TEST(CommandLine, RecheckSwitches) {
     const RecheckCase cases[] = {
-        {"p", false, -1, true},          {"p -r", true, 1, false},       {"p -r5", true, 5, true},
-        {"p -r 5", true, 1, false},      {"p -R", true, -1, true},       {"p -R lat", true, -1, true},
-        {"p -rfsync", false, -1, true},  {"p -once", false, 1, true},    {"p -once -r12", true, 12, true},
-        {"p -rx", false, -1, true},      {"p -r123 -c", true, 123, true},
+        {"p", false, -1, true},         {"p -r", true, 1, false},        {"p -r5", true, 5, true},
+        {"p -r 5", true, 1, false},     {"p -R", true, -1, true},        {"p -R lat", true, -1, true},
+        {"p -rfsync", false, -1, true}, {"p -once", false, 1, true},     {"p -once -r12", true, 12, true},
+        {"p -rx", false, -1, true},     {"p -r123 -c", true, 123, true},
     };
     for (const auto& c : cases) {
         const CommandLine cl = parseCommandLine(c.line);
@@ -106,9 +106,11 @@ TEST(CommandLine, NumbersAfterSwitches) {
 }
 
 TEST(CommandLine, SigningClearedByDebuggingSwitches) {
-    for (const char* line : {"p -outerloop", "p -view", "p -l", "p -l42", "p -param:dt=1e-12", "p -PARAM:a.b=1"})
+    for (const char* line :
+         {"p -outerloop", "p -view", "p -l", "p -l42", "p -param:dt=1e-12", "p -PARAM:a.b=1"})
         EXPECT_FALSE(parseCommandLine(line).signing) << line;
-    for (const char* line : {"p", "p -c -once", "p -r5", "p -g"}) EXPECT_TRUE(parseCommandLine(line).signing) << line;
+    for (const char* line : {"p", "p -c -once", "p -r5", "p -g"})
+        EXPECT_TRUE(parseCommandLine(line).signing) << line;
 }
 
 TEST(CommandLine, ParamsListAndCoordinates) {
@@ -137,7 +139,8 @@ TEST(CommandLine, ImmediateActionsInTableOrder) {
         {"p -txttobin f", ImmediateAction::TxtToBin},
         {"p -cfg:nonet", ImmediateAction::ApplyConfigSet},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.line).action, c.action) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(parseCommandLine(c.line).action, c.action) << c.line;
     EXPECT_EQ(parseCommandLine("p -cfg:nonet -c").configSet, "nonet");
     EXPECT_EQ(parseCommandLine("p -CFG:Net").configSet, "Net");
 }

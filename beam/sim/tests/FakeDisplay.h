@@ -22,8 +22,8 @@ public:
         std::vector<RunStatus> statuses;
         std::vector<std::string> notices;
         int presents = 0, messages = 0, prepared = 0, settingsSaved = 0, shutdowns = 0;
-        std::deque<int> keys;     // keys waitKey returns, -1 when empty
-        int quitAtFrame = -1;     // handleKeyboard asks to quit at this frame (counting from 0)
+        std::deque<int> keys; // keys waitKey returns, -1 when empty
+        int quitAtFrame = -1; // handleKeyboard asks to quit at this frame (counting from 0)
         int frames = 0;
         std::vector<FrameControls> controls; // as each frame saw them
     };

@@ -52,7 +52,8 @@ protected:
             modes.push_back(mode);
             d.genome = 42;
         };
-        ops.buildSimulation = [this](const RunContext& ctx, const Design& d) -> std::unique_ptr<RunSimulation> {
+        ops.buildSimulation = [this](const RunContext& ctx,
+                                     const Design& d) -> std::unique_ptr<RunSimulation> {
             ++builds;
             threads = ctx.threads;
             if (!buildWorks) return nullptr;
@@ -65,13 +66,15 @@ protected:
             return d;
         };
         ops.score = [](const RunSimulation& s) { return s.workMpts(); };
-        ops.storeResult = [this](const RunContext&, const Design& d, double score, double, const std::string& name) {
+        ops.storeResult = [this](const RunContext&, const Design& d, double score, double,
+                                 const std::string& name) {
             stored.push_back(d.lattice + " " + name + " " + std::to_string(score));
         };
         ops.saveRun = [](const RunSimulation& s, const Design& d) {
             return d.lattice + ":" + std::to_string(static_cast<const StepSimulation&>(s).done_);
         };
-        ops.restoreRun = [this](const RunContext&, ByteReader& in, Design& d) -> std::unique_ptr<RunSimulation> {
+        ops.restoreRun = [this](const RunContext&, ByteReader& in,
+                                Design& d) -> std::unique_ptr<RunSimulation> {
             std::string bytes(in.remaining(), '\0');
             in.raw(bytes.data(), bytes.size());
             restoredFrom = bytes;
@@ -89,7 +92,9 @@ protected:
         platform::clearCloseRequest();
     }
     int run(const std::string& switches) { return runProgram(dir.file("trakona") + " " + switches, ops); }
-    bool shown(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+    bool shown(const std::string& text) const {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
 
     test::TempFolder dir;
     std::shared_ptr<test::FakeDisplay::Log> display = std::make_shared<test::FakeDisplay::Log>();
@@ -154,7 +159,8 @@ TEST_F(RunLoop, ThousandFailedBuildsAreFatal) {
     buildWorks = false;
     EXPECT_EQ(run("-c"), 1);
     EXPECT_EQ(builds, 1000);
-    EXPECT_EQ(texts.back(), "[FATAL] No lattices found compatible with current Trakona version - please upgrade.");
+    EXPECT_EQ(texts.back(),
+              "[FATAL] No lattices found compatible with current Trakona version - please upgrade.");
 }
 
 TEST_F(RunLoop, HaltAfterInitialisation) {
@@ -230,8 +236,9 @@ TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
     ops.newestVersion = [] { return std::pair<std::string, std::string>("v4.50", "Faster tracking."); };
     EXPECT_EQ(run(""), 0);
     ASSERT_EQ(display->notices.size(), 1u);
-    EXPECT_EQ(display->notices[0],
-              "New version v4.50 available from website!  (You are using version v4.44d)\n\nFaster tracking.");
+    EXPECT_EQ(
+        display->notices[0],
+        "New version v4.50 available from website!  (You are using version v4.44d)\n\nFaster tracking.");
     EXPECT_TRUE(shown("Hello, tester"));
 }
 
@@ -251,13 +258,15 @@ TEST_F(RunLoop, GraphicsShowsEveryStepWithG) {
     steps = 1000000;
     display->quitAtFrame = 2;
     EXPECT_EQ(run("-g"), 0);
-    for (const auto& c : display->controls) EXPECT_EQ(c.stepsPerFrame, 1);
+    for (const auto& c : display->controls)
+        EXPECT_EQ(c.stepsPerFrame, 1);
 }
 
 TEST_F(RunLoop, ViewModeNeverSimulatesNorSaves) {
     display->quitAtFrame = 5;
     EXPECT_EQ(run("-view"), 0);
-    for (const auto& c : display->controls) EXPECT_FALSE(c.simulating);
+    for (const auto& c : display->controls)
+        EXPECT_FALSE(c.simulating);
     EXPECT_EQ(display->statuses.back().simulationTimeNs, 0);
     EXPECT_FALSE(dir.exists("autogfx.sav"));
     EXPECT_EQ(display->settingsSaved, 1);

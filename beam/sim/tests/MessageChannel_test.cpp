@@ -69,10 +69,10 @@ TEST_F(Channel, WarningAnswers) {
     keys = {'y', 'T', 'x'};
     const std::string out = console([] {
         show("[WARNING] first");
-        show("[WARNING] second"); // answered These
+        show("[WARNING] second");                     // answered These
         show("[warning] ignored case of the marker"); // not a warning: the marker is exact
-        show("[WARNING] SECOND");  // same text ignoring case: not asked again
-        show("[WARNING] third");   // any other key: no
+        show("[WARNING] SECOND");                     // same text ignoring case: not asked again
+        show("[WARNING] third");                      // any other key: no
     });
     EXPECT_EQ(keyReads, 3);
     EXPECT_NE(out.find("\nContinue (Y/N/These/All)? \rContinue (Y/N/These/All)? Y"), std::string::npos);

@@ -32,7 +32,8 @@ std::string value(const SettingsList& list, const std::string& key) {
 }
 
 TEST(SettingsList, ParseTrimsAndSkipsLinesWithoutColon) {
-    const auto list = SettingsList::parse("  Key one :  value: with colon  \r\nno colon here\n\n:empty key\nlast:x");
+    const auto list =
+        SettingsList::parse("  Key one :  value: with colon  \r\nno colon here\n\n:empty key\nlast:x");
     ASSERT_EQ(list.entries().size(), 3u);
     EXPECT_EQ(list.entries()[0], SettingsList::Entry("Key one", "value: with colon"));
     EXPECT_EQ(list.entries()[1], SettingsList::Entry("", "empty key"));
@@ -70,9 +71,9 @@ TEST(Settings, EmptyFileGainsEveryDefaultInOrder) {
     EXPECT_EQ(r.list.format().substr(0, expected.size()), expected);
     ASSERT_EQ(r.list.entries().size(), 24u);
     EXPECT_EQ(r.list.entries().back().first, key::kFtpOld);
-    EXPECT_EQ(value(r.list, key::kTrialTypeRatios),
-              "Random=0;Mutate=3;Crossover=3;Interpolate=3;Extrapolate=3;MuSpherical=3;MuOne=3;Extreme=1;LocalGrad=3;"
-              "TopoSmooth=1;CellDouble=1;CellDelete=1;CellCommute=1;");
+    EXPECT_EQ(value(r.list, key::kTrialTypeRatios), "Random=0;Mutate=3;Crossover=3;Interpolate=3;Extrapolate="
+                                                    "3;MuSpherical=3;MuOne=3;Extreme=1;LocalGrad=3;"
+                                                    "TopoSmooth=1;CellDouble=1;CellDelete=1;CellCommute=1;");
     const Settings& s = r.settings;
     EXPECT_EQ(s.threads, 0);
     EXPECT_TRUE(s.autoSend);
@@ -101,7 +102,8 @@ TEST(Settings, OldThreadsKeyIsRenamedInPlace) {
 }
 
 TEST(Settings, SampleDaysBecomeHours) {
-    for (const auto& [days, hours] : {std::pair{"3", "24"}, {"2", "48"}, {"0", "0"}, {"x", "0"}, {"1", "24"}}) {
+    for (const auto& [days, hours] :
+         {std::pair{"3", "24"}, {"2", "48"}, {"0", "0"}, {"x", "0"}, {"1", "24"}}) {
         const Read r = readText(std::string(key::kSampleHours) + ": 12\n" + key::kSampleDays + ": " + days +
                                 "\nSample file URL: http://old/\n");
         EXPECT_EQ(value(r.list, key::kSampleHours), hours) << days;
@@ -117,11 +119,13 @@ TEST(Settings, CorrectionsAreWrittenBack) {
         const char* in;
         const char* out;
     } cases[] = {
-        {key::kSampleHours, "2", "6"},     {key::kSampleHours, "5", "6"},   {key::kSampleHours, "0", "0"},
-        {key::kSampleHours, "7", "7"},     {key::kCpuThrottle, "0", "1"},   {key::kCpuThrottle, "250", "100"},
-        {key::kCpuThrottle, "abc", "1"},   {key::kCpuThrottle, "50", "50"}, {key::kKeepMode, "x", "B"},
-        {key::kKeepMode, "latest", "latest"}, {key::kKeepMode, "", "B"},    {key::kRechecks, "2", "5"},
-        {key::kRechecks, "9", "9"},        {key::kCpuThrottle, "99999999999999999999", "100"},
+        {key::kSampleHours, "2", "6"},   {key::kSampleHours, "5", "6"},
+        {key::kSampleHours, "0", "0"},   {key::kSampleHours, "7", "7"},
+        {key::kCpuThrottle, "0", "1"},   {key::kCpuThrottle, "250", "100"},
+        {key::kCpuThrottle, "abc", "1"}, {key::kCpuThrottle, "50", "50"},
+        {key::kKeepMode, "x", "B"},      {key::kKeepMode, "latest", "latest"},
+        {key::kKeepMode, "", "B"},       {key::kRechecks, "2", "5"},
+        {key::kRechecks, "9", "9"},      {key::kCpuThrottle, "99999999999999999999", "100"},
     };
     for (const auto& c : cases) {
         const Read r = readText(std::string(c.key) + ": " + c.in + "\n");
@@ -181,9 +185,8 @@ TEST(Settings, UnknownKeysStayUntouched) {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("trakona_settings_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("trakona_settings_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         path_ = (dir_ / "config.txt").string();
     }
@@ -234,7 +237,8 @@ TEST_F(SettingsFile, RetryStopsWhenTheOtherWriterIsDone) {
 TEST_F(SettingsFile, HugeFileWithLongLinesAndDuplicates) {
     std::string text = "Keep mode ([B]est results, [F]irst, [L]atest or [R]andom): F\n";
     text += std::string(1 << 20, 'k') + ": " + std::string(1 << 20, 'v') + "\n";
-    for (int i = 0; i < 20000; ++i) text += "CPU throttle (%): " + std::to_string(i % 150) + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "CPU throttle (%): " + std::to_string(i % 150) + "\n";
     write(text);
     Settings s;
     readSettings(s, path_, [](int) {});

@@ -58,18 +58,21 @@ TEST_F(UserNameFile, ForbiddenCharactersAreFatal) {
         EXPECT_FALSE(r.name);
         EXPECT_EQ(r.exitCode, 1);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0], "[FATAL] Bad character '" + std::string(1, bad) + "' found in username '" + name + "'");
+        EXPECT_EQ(texts[0],
+                  "[FATAL] Bad character '" + std::string(1, bad) + "' found in username '" + name + "'");
     }
 }
 
 TEST_F(UserNameFile, ConsoleAsksAndWritesTheFile) {
     CaptureStdout();
-    const auto r = withInput("  carol \nrest\n", [&] { return readUserName(RunMode::Console, nullptr, dir.file("user.txt")); });
+    const auto r = withInput("  carol \nrest\n",
+                             [&] { return readUserName(RunMode::Console, nullptr, dir.file("user.txt")); });
     const std::string out = GetCapturedStdout();
     EXPECT_EQ(r.name, "carol");
     EXPECT_EQ(dir.read("user.txt"), "carol"); // without a line end
-    EXPECT_NE(out.find("This will identify your results in the Trakona statistics.\nEnter nothing to cancel."),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("This will identify your results in the Trakona statistics.\nEnter nothing to cancel."),
+        std::string::npos);
     EXPECT_NE(out.find("Username: "), std::string::npos);
 }
 
@@ -77,7 +80,8 @@ TEST_F(UserNameFile, ConsoleEmptyAnswerCancels) {
     dir.write("user.txt", "   \n");
     for (const char* input : {"\n", ""}) {
         CaptureStdout();
-        const auto r = withInput(input, [&] { return readUserName(RunMode::Console, nullptr, dir.file("user.txt")); });
+        const auto r =
+            withInput(input, [&] { return readUserName(RunMode::Console, nullptr, dir.file("user.txt")); });
         GetCapturedStdout();
         EXPECT_FALSE(r.name);
         EXPECT_EQ(r.exitCode, 0);
@@ -90,8 +94,9 @@ TEST_F(UserNameFile, BackgroundTellsInAMessageBox) {
     const std::string err = GetCapturedStderr();
     EXPECT_FALSE(r.name);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(err, "Trakona Error: No username specified: Please create a file called 'user.txt' in your Trakona "
-                   "directory and write your desired project username in it.\n");
+    EXPECT_EQ(err,
+              "Trakona Error: No username specified: Please create a file called 'user.txt' in your Trakona "
+              "directory and write your desired project username in it.\n");
 }
 
 } // namespace
