@@ -32,7 +32,7 @@ password=e2e-$RANDOM$RANDOM
 client_pid=
 port=
 
-shm_before=$(ipcs -m | awk 'NR>3 && $2 ~ /^[0-9]+$/ {print $2}' | sort)
+client_pids=()
 
 cleanup() {
     if [[ -n $client_pid ]] && kill -0 "$client_pid" 2>/dev/null; then
@@ -42,10 +42,13 @@ cleanup() {
     fi
     # Processes started from this data folder (the wrapper and its tasks) must not outlive it.
     for pid in $(pgrep -f "$tmp" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
-    # The client's and the wrapper's System V segments that were not there before this run.
-    for id in $(ipcs -m | awk 'NR>3 && $2 ~ /^[0-9]+$/ {print $2}' | sort); do
-        grep -qx "$id" <<<"$shm_before" || ipcrm -m "$id" 2>/dev/null
-    done
+    # System V segments that a client of this run made and left behind.
+    local id cpid known
+    while read -r id cpid; do
+        for known in "${client_pids[@]}"; do
+            [[ $cpid == "$known" ]] && ipcrm -m "$id" 2>/dev/null
+        done
+    done < <(ipcs -m -p | awk '$1 ~ /^[0-9]+$/ {print $1, $3}')
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -233,6 +236,7 @@ start_client() {
         boinc --dir "$data" --gui_rpc_port $port --skip_cpu_benchmarks --no_gpus --no_info_fetch \
             --allow_multiple_clients >>"$tmp/client.log" 2>&1 </dev/null &
         client_pid=$!
+        client_pids+=("$client_pid")
         local end=$((SECONDS + 15))
         while ((SECONDS < end)) && kill -0 $client_pid 2>/dev/null; do
             cmd --get_cc_status >/dev/null 2>&1 && { note "client $client_pid on port $port"; return 0; }
