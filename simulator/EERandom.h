@@ -1,0 +1,105 @@
+// Uniform and Poisson random numbers of the engine: L'Ecuyer's combined multiplicative congruential
+// generator with a Bays-Durham shuffle table of 32 entries, in pure 32-bit signed integer arithmetic,
+// so that the deviates of one seed are the same on every platform.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+class EERandom {
+public:
+    static constexpr std::int32_t IM1 = 2147483563;
+    static constexpr std::int32_t IM2 = 2147483399;
+    static constexpr std::int32_t IA1 = 40014;
+    static constexpr std::int32_t IA2 = 40692;
+    static constexpr std::int32_t IQ1 = 53668;
+    static constexpr std::int32_t IQ2 = 52774;
+    static constexpr std::int32_t IR1 = 12211;
+    static constexpr std::int32_t IR2 = 3791;
+    static constexpr std::int32_t NTAB = 32;
+    static constexpr std::int32_t IMM1 = IM1 - 1;
+    static constexpr std::int32_t NDIV = 1 + IMM1 / NTAB;
+    static constexpr double AM = 1.0 / IM1;
+
+    std::int32_t poi32InitialSeed;
+    std::int32_t poi32IntermediateTopQuality; // state of the first generator
+    std::int16_t poi32TQ_j;                   // table index
+    std::int32_t poi32TQ_k;                   // quotient scratch value
+    std::int32_t poi32TQ_idum2;               // state of the second generator
+    std::int32_t poi32TQ_iy;                  // last output of the shuffle
+    std::int32_t poi32TQ_iv[NTAB];            // shuffle table
+
+    // Seed 0, which behaves like seed 1. Constant-evaluated for the global, so it is ready before main.
+    constexpr EERandom()
+        : poi32InitialSeed(0), poi32IntermediateTopQuality(0), poi32TQ_j(0), poi32TQ_k(0), poi32TQ_idum2(0),
+          poi32TQ_iy(0), poi32TQ_iv{} {
+        voiInitializeRNGsFromSeed();
+    }
+
+    // (Re)initialises all state from poi32InitialSeed; a seed below 1 counts as 1.
+    constexpr void voiInitializeRNGsFromSeed() {
+        std::int32_t idum = poi32InitialSeed;
+        poi32TQ_iy = 0;
+        if (idum < 1) idum = 1;
+        poi32TQ_idum2 = idum;
+        // 40 rounds; the first 8 only warm the generator up.
+        for (std::int32_t j = NTAB + 7; j >= 0; --j) {
+            const std::int32_t k = idum / IQ1;
+            idum = IA1 * (idum - k * IQ1) - k * IR1;
+            if (idum < 0) idum += IM1;
+            if (j < NTAB) poi32TQ_iv[j] = idum;
+            poi32TQ_k = k;
+            poi32TQ_j = static_cast<std::int16_t>(j);
+        }
+        poi32IntermediateTopQuality = idum;
+        poi32TQ_iy = poi32TQ_iv[0];
+    }
+    // Derives a seed from the current UTC date and time, initialises from it and returns it.
+    std::int32_t i32InitializeFromClock();
+    // The seed i32InitializeFromClock derives from the given time (seconds since the epoch).
+    static std::int32_t i32SeedFromTime(long long secondsSinceEpoch);
+
+    // A deviate in the open interval (0, 1); never 0 and never 1.
+    double f64NextUniformRNDtopQuality() {
+        std::int32_t idum = poi32IntermediateTopQuality;
+        std::int32_t k = idum / IQ1;
+        idum = IA1 * (idum - k * IQ1) - k * IR1;
+        if (idum < 0) idum += IM1;
+        std::int32_t idum2 = poi32TQ_idum2;
+        k = idum2 / IQ2;
+        idum2 = IA2 * (idum2 - k * IQ2) - k * IR2;
+        if (idum2 < 0) idum2 += IM2;
+        const std::int32_t j = poi32TQ_iy / NDIV;
+        std::int32_t iy = poi32TQ_iv[j] - idum2;
+        poi32TQ_iv[j] = idum;
+        if (iy < 1) iy += IMM1;
+        poi32IntermediateTopQuality = idum;
+        poi32TQ_idum2 = idum2;
+        poi32TQ_iy = iy;
+        poi32TQ_k = k;
+        poi32TQ_j = static_cast<std::int16_t>(j);
+        return AM * iy;
+    }
+};
+
+// The generator of the whole engine.
+extern EERandom eRandom;
+
+constexpr std::int32_t i32PoissonCap = 2000000;
+
+// Poisson deviate with the given limit L = exp(-mean), by multiplying uniforms until the product
+// falls below L (a product equal to L goes on); capped at 2000000. Lets a caller that draws many
+// deviates of one mean compute exp(-mean) once; the draws are the same as with i32Poisson.
+inline std::int32_t i32PoissonWithLimit(double limit) {
+    double p = 1.0;
+    std::int32_t k = 0;
+    for (;;) {
+        p *= eRandom.f64NextUniformRNDtopQuality();
+        if (p < limit) break;
+        if (++k >= i32PoissonCap) break;
+    }
+    return k;
+}
+
+// Poisson deviate of the given mean (see i32PoissonWithLimit).
+inline std::int32_t i32Poisson(double mean) { return i32PoissonWithLimit(std::exp(-mean)); }

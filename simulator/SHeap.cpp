@@ -1,0 +1,7 @@
+#include "SHeap.h"
+
+#include "EGlobal.h"
+
+SHeap::~SHeap() {
+    if (ppinoNextRecyclableObject) i32ClearAllHeaps();
+}
