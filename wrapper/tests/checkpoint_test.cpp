@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(Checkpoint, ReadsCountAndCpuTimeOrStartsFresh) {
+TEST(WrapperCheckpoint, ReadsCountAndCpuTimeOrStartsFresh) {
     struct Case {
         const char* text;  // nullptr: no file
         int tasks;
@@ -34,7 +34,7 @@ TEST(Checkpoint, ReadsCountAndCpuTimeOrStartsFresh) {
     }
 }
 
-TEST(Checkpoint, WriteReplacesTheFileWithOneLine) {
+TEST(WrapperCheckpoint, WriteReplacesTheFileWithOneLine) {
     TempFolder folder;
     folder.write("checkpoint.txt", "1 10.000000\n");
     ASSERT_TRUE(write_checkpoint("checkpoint.txt", {2, 150.5}));
@@ -45,7 +45,7 @@ TEST(Checkpoint, WriteReplacesTheFileWithOneLine) {
     EXPECT_DOUBLE_EQ(read.cpu_seconds, 150.5);
 }
 
-TEST(Checkpoint, FailedWriteKeepsThePreviousCheckpoint) {
+TEST(WrapperCheckpoint, FailedWriteKeepsThePreviousCheckpoint) {
     TempFolder folder;
     folder.write("checkpoint.txt", "1 10.000000\n");
     std::filesystem::create_directory("checkpoint.txt.new");  // the temporary file cannot be made

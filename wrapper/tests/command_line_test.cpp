@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(CommandLine, WrapperArgumentsFollowDirectlyAndAreBlankSeparated) {
+TEST(WrapperCommandLine, WrapperArgumentsFollowDirectlyAndAreBlankSeparated) {
     const char* argv[] = {"wrapper", "x", "y"};
     EXPECT_EQ(join_command_line("-a", 3, argv), "-ax y");
     EXPECT_EQ(join_command_line("", 3, argv), "x y");
@@ -12,14 +12,14 @@ TEST(CommandLine, WrapperArgumentsFollowDirectlyAndAreBlankSeparated) {
     EXPECT_EQ(join_command_line("-a ", 2, argv), "-a x");
 }
 
-TEST(CommandLine, SplitsLikeTheBoincLibrary) {
+TEST(WrapperCommandLine, SplitsLikeTheBoincLibrary) {
     using Args = std::vector<std::string>;
     EXPECT_EQ(split_command_line("/p", ""), Args{"/p"});
     EXPECT_EQ(split_command_line("/p", "  -a  b "), (Args{"/p", "-a", "b"}));
     EXPECT_EQ(split_command_line("/p", "\"two words\" x"), (Args{"/p", "two words", "x"}));
 }
 
-TEST(CommandLine, ManyShortArgumentsFit) {
+TEST(WrapperCommandLine, ManyShortArgumentsFit) {
     std::string line;
     for (int i = 0; i < 5000; ++i) {
         line += "a ";

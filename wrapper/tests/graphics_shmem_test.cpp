@@ -6,9 +6,9 @@
 
 namespace {
 
-class GraphicsShmemTest : public testing::Test {
+class WrapperGraphicsShmem : public testing::Test {
 protected:
-    GraphicsShmemTest() : memory_(GraphicsShmem::size / 8 + 1, 0xdeadbeefdeadbeefULL) {
+    WrapperGraphicsShmem() : memory_(GraphicsShmem::size / 8 + 1, 0xdeadbeefdeadbeefULL) {
         shmem_.format();
     }
     unsigned char* bytes() { return reinterpret_cast<unsigned char*>(memory_.data()); }
@@ -28,14 +28,14 @@ protected:
     GraphicsShmem shmem_{memory_.data()};
 };
 
-TEST_F(GraphicsShmemTest, FormatZeroesTheSegmentAndSetsTheMarker) {
+TEST_F(WrapperGraphicsShmem, FormatZeroesTheSegmentAndSetsTheMarker) {
     for (std::size_t i = 0; i < GraphicsShmem::size; ++i) {
         EXPECT_EQ(bytes()[i], i == 24 ? 3 : 0) << "byte " << i;
     }
     EXPECT_EQ(bytes()[GraphicsShmem::size], 0xef);  // nothing written past the end
 }
 
-TEST_F(GraphicsShmemTest, NumbersAtTheirOffsets) {
+TEST_F(WrapperGraphicsShmem, NumbersAtTheirOffsets) {
     shmem_.set_update_time(1.5e9);
     shmem_.set_fraction_done(0.355);
     shmem_.set_cpu_time(150.5);
@@ -47,7 +47,7 @@ TEST_F(GraphicsShmemTest, NumbersAtTheirOffsets) {
     EXPECT_EQ(bytes()[24], 3);
 }
 
-TEST_F(GraphicsShmemTest, TextFieldsLayoutAndTruncation) {
+TEST_F(WrapperGraphicsShmem, TextFieldsLayoutAndTruncation) {
     // Offsets: two 64-byte fields from 25, then 32-byte fields from 153 with 249 left out.
     const std::size_t expected[] = {25,  89,  153, 185, 217, 281, 313, 345, 377,
                                     409, 441, 473, 505, 537, 569, 601, 633};
@@ -72,7 +72,7 @@ TEST_F(GraphicsShmemTest, TextFieldsLayoutAndTruncation) {
     EXPECT_EQ(bytes()[153 + 31], 0);
 }
 
-TEST_F(GraphicsShmemTest, StatusRecordIsPackedAt668) {
+TEST_F(WrapperGraphicsShmem, StatusRecordIsPackedAt668) {
     BOINC_STATUS status{};
     status.no_heartbeat = 1;
     status.suspended = 2;

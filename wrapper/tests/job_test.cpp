@@ -23,7 +23,7 @@ Parsed parse(const std::string& text) {
     return parsed;
 }
 
-TEST(JobFile, GoodJobKeepsTasksInOrderWithAllFields) {
+TEST(WrapperJobFile, GoodJobKeepsTasksInOrderWithAllFields) {
     Parsed p = parse(R"(<job_desc>
   <task>
     <application>model317</application>
@@ -50,13 +50,13 @@ TEST(JobFile, GoodJobKeepsTasksInOrderWithAllFields) {
     EXPECT_EQ(p.diagnostics, "");
 }
 
-TEST(JobFile, JobWithoutTasksIsValid) {
+TEST(WrapperJobFile, JobWithoutTasksIsValid) {
     Parsed p = parse("<job_desc>\n</job_desc>\n");
     EXPECT_EQ(p.result, 0);
     EXPECT_TRUE(p.tasks.empty());
 }
 
-TEST(JobFile, MalformedJobsFailWithParseError) {
+TEST(WrapperJobFile, MalformedJobsFailWithParseError) {
     const char* cases[] = {
         "",                                                  // empty
         "   \n",                                             // blank
@@ -72,14 +72,14 @@ TEST(JobFile, MalformedJobsFailWithParseError) {
     }
 }
 
-TEST(JobFile, UnexpectedTextIsReportedAndSkipped) {
+TEST(WrapperJobFile, UnexpectedTextIsReportedAndSkipped) {
     Parsed p = parse("<job_desc>stray words<task><application>a</application></task></job_desc>");
     EXPECT_EQ(p.result, 0);
     ASSERT_EQ(p.tasks.size(), 1u);
     EXPECT_EQ(p.diagnostics, "SCHED_CONFIG::parse(): unexpected text stray words\n");
 }
 
-TEST(JobFile, ReadsTheFileAndReportsAMissingOne) {
+TEST(WrapperJobFile, ReadsTheFileAndReportsAMissingOne) {
     TempFolder folder;
     std::vector<Task> tasks;
     testing::internal::CaptureStderr();

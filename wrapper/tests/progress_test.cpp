@@ -20,21 +20,21 @@ ProgressReport parse(const std::string& text, bool words = true) {
     return parse_progress(in, words);
 }
 
-TEST(ProgressFile, PercentOfTheSecondOfFourTasks) {
+TEST(WrapperProgressFile, PercentOfTheSecondOfFourTasks) {
     ProgressReport report = parse(progress_text("42.0% done"));
     ASSERT_TRUE(report.percent);
     EXPECT_DOUBLE_EQ(*report.percent, 42.0);
     EXPECT_DOUBLE_EQ(job_fraction(1, 4, *report.percent), 0.355);
 }
 
-TEST(ProgressFile, SimulatorLineSeven) {
+TEST(WrapperProgressFile, SimulatorLineSeven) {
     ProgressReport report = parse(progress_text("12.5 % of "), false);
     ASSERT_TRUE(report.percent);
     EXPECT_DOUBLE_EQ(*report.percent, 12.5);
     EXPECT_EQ(report.words[0], "");  // words not wanted: reading stopped after line 7
 }
 
-TEST(ProgressFile, PercentOnlyFromLineSevenWithPercentSign) {
+TEST(WrapperProgressFile, PercentOnlyFromLineSevenWithPercentSign) {
     EXPECT_FALSE(parse(progress_text("42.0 done")).percent);  // no "%"
     EXPECT_FALSE(parse("").percent);                          // empty file
     EXPECT_FALSE(parse("1%\n2%\n3%\n4%\n5%\n6%\n").percent);  // only six lines
@@ -42,14 +42,14 @@ TEST(ProgressFile, PercentOnlyFromLineSevenWithPercentSign) {
     EXPECT_DOUBLE_EQ(*parse("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n7.5% x\r\n").percent, 7.5);
 }
 
-TEST(ProgressFile, PercentIsKeptWithinATask) {
+TEST(WrapperProgressFile, PercentIsKeptWithinATask) {
     EXPECT_DOUBLE_EQ(*parse(progress_text("250 % of")).percent, 100);
     EXPECT_DOUBLE_EQ(*parse(progress_text("-3 % of")).percent, 0);
     EXPECT_DOUBLE_EQ(*parse(progress_text("% of")).percent, 0);
     EXPECT_DOUBLE_EQ(*parse(progress_text("nan % of")).percent, 0);
 }
 
-TEST(ProgressFile, LeadingDecimalNumber) {
+TEST(WrapperProgressFile, LeadingDecimalNumber) {
     struct Case {
         const char* text;
         double value;
@@ -65,7 +65,7 @@ TEST(ProgressFile, LeadingDecimalNumber) {
     }
 }
 
-TEST(ProgressFile, FirstWordsOfTheShownLines) {
+TEST(WrapperProgressFile, FirstWordsOfTheShownLines) {
     ProgressReport report = parse(progress_text("1 % of"));
     for (std::size_t i = 0; i < progress_word_lines.size(); ++i) {
         EXPECT_EQ(report.words[i], "w" + std::to_string(progress_word_lines[i]));
@@ -77,7 +77,7 @@ TEST(ProgressFile, FirstWordsOfTheShownLines) {
     EXPECT_EQ(short_report.words[4], "");
 }
 
-TEST(ProgressFile, OverlongLinesCountAsOneLine) {
+TEST(WrapperProgressFile, OverlongLinesCountAsOneLine) {
     std::string text = std::string(2000, 'x') + "\n" + progress_text("9 % of").substr(
                                                           progress_text("9 % of").find('\n') + 1);
     ProgressReport report = parse(text);
@@ -86,14 +86,14 @@ TEST(ProgressFile, OverlongLinesCountAsOneLine) {
     EXPECT_EQ(report.words[0], "w13");
 }
 
-TEST(ProgressFile, FirstWord) {
+TEST(WrapperProgressFile, FirstWord) {
     EXPECT_EQ(first_word("1234 Timesteps "), "1234");
     EXPECT_EQ(first_word("single"), "single");
     EXPECT_EQ(first_word(" leading"), "");
     EXPECT_EQ(first_word(""), "");
 }
 
-TEST(ProgressFile, JobFraction) {
+TEST(WrapperProgressFile, JobFraction) {
     EXPECT_DOUBLE_EQ(job_fraction(0, 2, 0), 0);
     EXPECT_DOUBLE_EQ(job_fraction(1, 2, 0), 0.5);
     EXPECT_DOUBLE_EQ(job_fraction(1, 2, 100), 1);

@@ -46,7 +46,7 @@ int start_quietly(Task& task, int argc, const char* const* argv) {
     return result;
 }
 
-TEST(TaskProcess, RunsWithRedirectedStreamsAndAppendedArguments) {
+TEST(WrapperTaskProcess, RunsWithRedirectedStreamsAndAppendedArguments) {
     TempFolder folder;
     folder.write("in.txt", "from stdin\n");
     Task task = shell_task("cat; echo \"args:$*\"; echo oops >&2");
@@ -68,7 +68,7 @@ TEST(TaskProcess, RunsWithRedirectedStreamsAndAppendedArguments) {
     EXPECT_GE(task.final_cpu, 0);
 }
 
-TEST(TaskProcess, ExitStatusAndFailuresOfTheChild) {
+TEST(WrapperTaskProcess, ExitStatusAndFailuresOfTheChild) {
     TempFolder folder;
     const char* argv[] = {"wrapper"};
     Task failing = shell_task("exit 3");
@@ -88,10 +88,10 @@ TEST(TaskProcess, ExitStatusAndFailuresOfTheChild) {
     EXPECT_EQ(WEXITSTATUS(wait_end(missing_input)), ERR_FOPEN & 0xff);
 }
 
-TEST(TaskProcess, SuspendStopsOnceAndResumeContinues) {
+TEST(WrapperTaskProcess, SuspendStopsOnceAndResumeContinues) {
     TempFolder folder;
     const char* argv[] = {"wrapper"};
-    Task task = shell_task("sleep 30");
+    Task task = shell_task("exec sleep 30");
     ASSERT_EQ(start_quietly(task, 1, argv), 0);
     suspend_task(task);
     EXPECT_TRUE(task.suspended);
