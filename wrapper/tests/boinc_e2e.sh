@@ -7,6 +7,7 @@
 #
 #   boinc_e2e.sh SCENARIO WRAPPER STANDIN [MODEL317 M317KEY]
 # Scenarios: normal, abort, restart, failure (with the stand-in simulator), model317.
+# WRAPPER_E2E_KEEP=1 keeps the data folder for a look afterwards.
 set -uo pipefail
 
 scenario=$1
@@ -49,7 +50,11 @@ cleanup() {
             [[ $cpid == "$known" ]] && ipcrm -m "$id" 2>/dev/null
         done
     done < <(ipcs -m -p | awk '$1 ~ /^[0-9]+$/ {print $1, $3}')
-    rm -rf "$tmp"
+    if [[ -n ${WRAPPER_E2E_KEEP:-} ]]; then
+        echo "data folder kept: $data"
+    else
+        rm -rf "$tmp"
+    fi
 }
 trap cleanup EXIT
 
@@ -300,6 +305,7 @@ scenario_normal() {
     wait_for 45 "a fraction done between 0 and 0.5 in the first task" fraction_in_first_task
     grep -qsx "start two" "$tmp/trace" 2>/dev/null && fail "the second task began before the fraction rose"
     note "fraction done $(task_field "fraction done") during the first task"
+    awk -v c="$(task_field "current CPU time")" 'BEGIN { exit !(c > 0) }' || fail "no CPU time reported"
     wait_for 60 "the second task" grep -qsx "start two" "$tmp/trace"
     cmd --task "$url" result_e2e suspend
     wait_for 10 "the stopped task (state T)" child_in_state T
