@@ -7,12 +7,15 @@ namespace {
 
 // A progress file whose line 7 is `line7` and whose other lines are "wN rest of line N".
 std::string progress_text(const std::string& line7, int lines = 36) {
-    std::string text;
+    std::ostringstream text;
     for (int n = 1; n <= lines; ++n) {
-        text += n == 7 ? line7 : "w" + std::to_string(n) + " rest of line " + std::to_string(n);
-        text += " \n";
+        if (n == 7) {
+            text << line7 << " \n";
+        } else {
+            text << 'w' << n << " rest of line " << n << " \n";
+        }
     }
-    return text;
+    return text.str();
 }
 
 ProgressReport parse(const std::string& text, bool words = true) {
@@ -68,7 +71,7 @@ TEST(WrapperProgressFile, LeadingDecimalNumber) {
 TEST(WrapperProgressFile, FirstWordsOfTheShownLines) {
     ProgressReport report = parse(progress_text("1 % of"));
     for (std::size_t i = 0; i < progress_word_lines.size(); ++i) {
-        EXPECT_EQ(report.words[i], "w" + std::to_string(progress_word_lines[i]));
+        EXPECT_EQ(report.words[i], 'w' + std::to_string(progress_word_lines[i]));
     }
     // A short file leaves the later words empty.
     ProgressReport short_report = parse(progress_text("1 % of", 18));
@@ -78,8 +81,9 @@ TEST(WrapperProgressFile, FirstWordsOfTheShownLines) {
 }
 
 TEST(WrapperProgressFile, OverlongLinesCountAsOneLine) {
-    std::string text = std::string(2000, 'x') + "\n" + progress_text("9 % of").substr(
-                                                          progress_text("9 % of").find('\n') + 1);
+    std::string rest = progress_text("9 % of");
+    std::string text = std::string(2000, 'x');
+    text += rest.substr(rest.find('\n'));  // the long line replaces line 1
     ProgressReport report = parse(text);
     ASSERT_TRUE(report.percent);
     EXPECT_DOUBLE_EQ(*report.percent, 9);
