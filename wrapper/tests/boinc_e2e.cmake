@@ -9,4 +9,11 @@ if(NOT (SANITIZE OR FUZZ))
     set_tests_properties(wrapper_boinc_${scenario} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                          LABELS boinc)
   endforeach()
+  # Two real model317 tasks graded by m317key (both built by the whole build, in their folders);
+  # skipped (exit 77) while either program is missing.
+  add_test(NAME wrapper_boinc_model317
+           COMMAND bash ${e2e_script} model317 $<TARGET_FILE:wrapper> $<TARGET_FILE:wrapper_standin>
+                   ${CMAKE_BINARY_DIR}/simulator/model317 ${CMAKE_BINARY_DIR}/tools/m317key)
+  set_tests_properties(wrapper_boinc_model317 PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                       LABELS boinc)
 endif()

@@ -365,4 +365,74 @@ scenario_restart() {
     note "OK"
 }
 
+# Keys of the two real model317 tasks: short ratchet runs with fixed seeds. The first lasts long
+# enough (about 40 s) for the wrapper's progress reading, every 31 s, to see it under way.
+model317_key_first="1000 2 0 0 0 0.1 -0.01 0 500 60000 0 12345"
+model317_key_second="1000 2 0 0 0 0.1 -0.01 0 500 5000 0 54321"
+
+# model317's own preferences file with progress files every second: made by a first start of
+# model317 in a scratch folder (no run file, no answers), then edited.
+make_model317_preferences() {
+    local scratch=$tmp/prefs_scratch
+    mkdir -p "$scratch"
+    (cd "$scratch" && timeout 120 "$model317_bin" </dev/null >/dev/null 2>&1)
+    [[ -s $scratch/M317_Preferences.txt ]] || fail "model317 wrote no preferences file"
+    awk '{ print (set ? "1" : $0); set = index($0, "WriteProgressFileIntervallSec") > 0 }' \
+        "$scratch/M317_Preferences.txt" >"$1"
+    grep -A1 "WriteProgressFileIntervallSec" "$1" | tail -1 | grep -qx 1 ||
+        fail "could not set the progress interval in the preferences"
+}
+
+model317_job() {
+    echo "<job_desc>"
+    local n
+    for n in 1 2; do
+        echo "  <task>"
+        echo "    <application>model317</application>"
+        echo "    <stdin_filename>model317_stdin.txt</stdin_filename>"
+        echo "    <stdout_filename>model317_$n.txt</stdout_filename>"
+        echo "  </task>"
+    done
+    echo "</job_desc>"
+}
+
+scenario_model317() {
+    if [[ ! -x $model317_bin || ! -x $m317key_bin ]]; then
+        echo "SKIP: model317 or m317key has not been built ('$model317_bin', '$m317key_bin')"
+        exit $SKIP
+    fi
+    mkdir -p "$project_dir"
+    cp "$model317_bin" "$project_dir/model317_e2e"
+    "$m317key_bin" make $model317_key_first >"$project_dir/run_first_e2e" || fail "m317key make"
+    "$m317key_bin" make $model317_key_second >"$project_dir/run_second_e2e" || fail "m317key make"
+    printf '\n\n\n' >"$project_dir/stdin_e2e"
+    make_model317_preferences "$project_dir/prefs_e2e"
+    # model317 executes "run" first and retires it; the second task then finds "run.txt".
+    make_project "$(model317_job)" "" model317_e2e:model317:exe run_first_e2e:run:copy \
+        run_second_e2e:run.txt:copy prefs_e2e:M317_Preferences.txt:copy \
+        stdin_e2e:model317_stdin.txt:copy
+    start_client
+    wait_for 30 "model317 to run" child_pid
+    # A fraction other than the task boundaries 0 and 0.5 can only come from "eProgress.txt".
+    fraction_from_progress() {
+        local f; f=$(task_field "fraction done")
+        awk -v f="$f" 'BEGIN { exit !(f > 0.001 && f < 0.499) }'
+    }
+    wait_for 50 "a fraction done from model317's progress file" fraction_from_progress
+    note "fraction done $(task_field "fraction done")"
+    cmd --task "$url" result_e2e suspend
+    wait_for 10 "model317 stopped (state T)" child_in_state T
+    sleep 2
+    child_in_state T || fail "model317 did not stay stopped"
+    cmd --task "$url" result_e2e resume
+    wait_for 10 "model317 to continue" bash -c "s=\$(awk '{print \$3}' /proc/$(child_pid)/stat); [[ \$s == R || \$s == S ]]"
+    wait_for 120 "the result" result_done
+    [[ $(task_field "exit_status") == 0 ]] || fail "exit status $(task_field exit_status)"
+    local grades
+    grades=$("$m317key_bin" check "$project_dir/results_e2e") || fail "m317key check: $grades"
+    echo "$grades"
+    [[ $(grep -c "OK" <<<"$grades") == 2 ]] || fail "expected two records graded OK"
+    note "OK"
+}
+
 scenario_$scenario
