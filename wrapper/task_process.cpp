@@ -18,7 +18,7 @@
 namespace {
 
 struct Redirection {
-    int target;  // 0, 1 or 2
+    int target; // 0, 1 or 2
     std::string path;
     int flags;
 };
@@ -37,7 +37,7 @@ std::string resolve(const std::string& logical) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 int start_task(Task& task, int argc, const char* const* argv) {
     std::string path = resolve(task.application);
@@ -101,8 +101,8 @@ bool poll_task(Task& task, int& status) {
     }
     // User and system time, as the process table gives for a running child; user time alone
     // would make the reported total drop back at the end of every task.
-    task.final_cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    task.final_cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
     task.pid = 0;
     status = wait_status;
     return true;

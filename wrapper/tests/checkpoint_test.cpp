@@ -8,20 +8,14 @@ namespace {
 
 TEST(WrapperCheckpoint, ReadsCountAndCpuTimeOrStartsFresh) {
     struct Case {
-        const char* text;  // nullptr: no file
+        const char* text; // nullptr: no file
         int tasks;
         double cpu;
     } cases[] = {
-        {"2 150.5\n", 2, 150.5},
-        {"5 0\n", 5, 0},
-        {"0 0.000000\n", 0, 0},
-        {nullptr, 0, 0},
-        {"", 0, 0},
-        {"garbage\n", 0, 0},
-        {"3\n", 0, 0},            // only one number
-        {"-1 10\n", 0, 0},        // a negative count would index before the first task
-        {"1 nan\n", 0, 0},
-        {"1 -5\n", 0, 0},
+        {"2 150.5\n", 2, 150.5}, {"5 0\n", 5, 0},  {"0 0.000000\n", 0, 0}, {nullptr, 0, 0}, {"", 0, 0},
+        {"garbage\n", 0, 0},     {"3\n", 0, 0}, // only one number
+        {"-1 10\n", 0, 0},                      // a negative count would index before the first task
+        {"1 nan\n", 0, 0},       {"1 -5\n", 0, 0},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -48,9 +42,9 @@ TEST(WrapperCheckpoint, WriteReplacesTheFileWithOneLine) {
 TEST(WrapperCheckpoint, FailedWriteKeepsThePreviousCheckpoint) {
     TempFolder folder;
     folder.write("checkpoint.txt", "1 10.000000\n");
-    std::filesystem::create_directory("checkpoint.txt.new");  // the temporary file cannot be made
+    std::filesystem::create_directory("checkpoint.txt.new"); // the temporary file cannot be made
     EXPECT_FALSE(write_checkpoint("checkpoint.txt", {2, 20}));
     EXPECT_EQ(folder.read("checkpoint.txt"), "1 10.000000\n");
 }
 
-}  // namespace
+} // namespace

@@ -28,4 +28,4 @@ TEST(WrapperCommandLine, ManyShortArgumentsFit) {
     EXPECT_EQ(split_command_line("/p", "a b c").size(), 4u);
 }
 
-}  // namespace
+} // namespace

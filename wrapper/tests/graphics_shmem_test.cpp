@@ -8,23 +8,20 @@ namespace {
 
 class WrapperGraphicsShmem : public testing::Test {
 protected:
-    WrapperGraphicsShmem() : memory_(GraphicsShmem::size / 8 + 1, 0xdeadbeefdeadbeefULL) {
-        shmem_.format();
-    }
+    WrapperGraphicsShmem() : memory_(GraphicsShmem::size / 8 + 1, 0xdeadbeefdeadbeefULL) { shmem_.format(); }
     unsigned char* bytes() { return reinterpret_cast<unsigned char*>(memory_.data()); }
     double double_at(std::size_t offset) {
         double value;
         std::memcpy(&value, bytes() + offset, sizeof value);
         return value;
     }
-    template <class T>
-    T at(std::size_t offset) {
+    template <class T> T at(std::size_t offset) {
         T value;
         std::memcpy(&value, bytes() + offset, sizeof value);
         return value;
     }
 
-    std::vector<unsigned long long> memory_;  // aligned for doubles, one guard word past the end
+    std::vector<unsigned long long> memory_; // aligned for doubles, one guard word past the end
     GraphicsShmem shmem_{memory_.data()};
 };
 
@@ -32,7 +29,7 @@ TEST_F(WrapperGraphicsShmem, FormatZeroesTheSegmentAndSetsTheMarker) {
     for (std::size_t i = 0; i < GraphicsShmem::size; ++i) {
         EXPECT_EQ(bytes()[i], i == 24 ? 3 : 0) << "byte " << i;
     }
-    EXPECT_EQ(bytes()[GraphicsShmem::size], 0xef);  // nothing written past the end
+    EXPECT_EQ(bytes()[GraphicsShmem::size], 0xef); // nothing written past the end
 }
 
 TEST_F(WrapperGraphicsShmem, NumbersAtTheirOffsets) {
@@ -88,7 +85,7 @@ TEST_F(WrapperGraphicsShmem, StatusRecordIsPackedAt668) {
     }
     EXPECT_EQ(at<double>(688), 6.5);
     EXPECT_EQ(at<double>(696), 7.5);
-    EXPECT_EQ(bytes()[GraphicsShmem::size], 0xef);  // the record ends the segment
+    EXPECT_EQ(bytes()[GraphicsShmem::size], 0xef); // the record ends the segment
 }
 
-}  // namespace
+} // namespace

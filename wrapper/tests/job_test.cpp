@@ -58,13 +58,13 @@ TEST(WrapperJobFile, JobWithoutTasksIsValid) {
 
 TEST(WrapperJobFile, MalformedJobsFailWithParseError) {
     const char* cases[] = {
-        "",                                                  // empty
-        "   \n",                                             // blank
-        "<jobs><task><application>a</application></task></jobs>",  // wrong root
-        "text first<job_desc></job_desc>",                   // text before the root
-        "<job_desc><task><application>a</application></task>",     // cut short after a task
-        "<job_desc><task><application>a</appli",             // cut inside a task
-        "<job_desc/>",                                       // empty-element root is not the root tag
+        "",                                                       // empty
+        "   \n",                                                  // blank
+        "<jobs><task><application>a</application></task></jobs>", // wrong root
+        "text first<job_desc></job_desc>",                        // text before the root
+        "<job_desc><task><application>a</application></task>",    // cut short after a task
+        "<job_desc><task><application>a</appli",                  // cut inside a task
+        "<job_desc/>",                                            // empty-element root is not the root tag
     };
     for (const char* text : cases) {
         Parsed p = parse(text);
@@ -92,4 +92,4 @@ TEST(WrapperJobFile, ReadsTheFileAndReportsAMissingOne) {
     EXPECT_EQ(tasks[0].application, "x");
 }
 
-}  // namespace
+} // namespace

@@ -34,13 +34,13 @@ TEST(WrapperProgressFile, SimulatorLineSeven) {
     ProgressReport report = parse(progress_text("12.5 % of "), false);
     ASSERT_TRUE(report.percent);
     EXPECT_DOUBLE_EQ(*report.percent, 12.5);
-    EXPECT_EQ(report.words[0], "");  // words not wanted: reading stopped after line 7
+    EXPECT_EQ(report.words[0], ""); // words not wanted: reading stopped after line 7
 }
 
 TEST(WrapperProgressFile, PercentOnlyFromLineSevenWithPercentSign) {
-    EXPECT_FALSE(parse(progress_text("42.0 done")).percent);  // no "%"
-    EXPECT_FALSE(parse("").percent);                          // empty file
-    EXPECT_FALSE(parse("1%\n2%\n3%\n4%\n5%\n6%\n").percent);  // only six lines
+    EXPECT_FALSE(parse(progress_text("42.0 done")).percent); // no "%"
+    EXPECT_FALSE(parse("").percent);                         // empty file
+    EXPECT_FALSE(parse("1%\n2%\n3%\n4%\n5%\n6%\n").percent); // only six lines
     // Line 7 of a file with Windows line ends.
     EXPECT_DOUBLE_EQ(*parse("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n7.5% x\r\n").percent, 7.5);
 }
@@ -57,11 +57,9 @@ TEST(WrapperProgressFile, LeadingDecimalNumber) {
         const char* text;
         double value;
     } cases[] = {
-        {"42.0", 42},      {"  7.25 ", 7.25}, {"\t3", 3},      {"+4", 4},
-        {"-2.5", -2.5},    {"1e2", 100},      {"1e", 1},       {"5.", 5},
-        {".5", 0.5},       {"12abc", 12},     {"abc", 0},      {"", 0},
-        {".", 0},          {"-", 0},          {"nan", 0},      {"inf", 0},
-        {"0x1A", 0},       {"1e999", 0},      {"3.5.1", 3.5},  {"2 3", 2},
+        {"42.0", 42}, {"  7.25 ", 7.25}, {"\t3", 3},    {"+4", 4},    {"-2.5", -2.5}, {"1e2", 100}, {"1e", 1},
+        {"5.", 5},    {".5", 0.5},       {"12abc", 12}, {"abc", 0},   {"", 0},        {".", 0},     {"-", 0},
+        {"nan", 0},   {"inf", 0},        {"0x1A", 0},   {"1e999", 0}, {"3.5.1", 3.5}, {"2 3", 2},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(leading_decimal(c.text), c.value) << '"' << c.text << '"';
@@ -83,7 +81,7 @@ TEST(WrapperProgressFile, FirstWordsOfTheShownLines) {
 TEST(WrapperProgressFile, OverlongLinesCountAsOneLine) {
     std::string rest = progress_text("9 % of");
     std::string text = std::string(2000, 'x');
-    text += rest.substr(rest.find('\n'));  // the long line replaces line 1
+    text += rest.substr(rest.find('\n')); // the long line replaces line 1
     ProgressReport report = parse(text);
     ASSERT_TRUE(report.percent);
     EXPECT_DOUBLE_EQ(*report.percent, 9);
@@ -104,4 +102,4 @@ TEST(WrapperProgressFile, JobFraction) {
     EXPECT_DOUBLE_EQ(job_fraction(0, 0, 50), 0);
 }
 
-}  // namespace
+} // namespace

@@ -32,15 +32,17 @@ void trace(const std::string& path, const std::string& line) {
 
 void write_progress(double percent, int step) {
     std::ofstream out("eProgress.txt", std::ios::trunc);
-    out << "Current simulation progress data: \n" << step << " Timesteps \n"
+    out << "Current simulation progress data: \n"
+        << step << " Timesteps \n"
         << "0 GigaIndividuals \n0 Seconds computing time \n1 MINDS performance on this CPU \n"
-        << "Estimated progress: \n" << percent << " % of \n";
+        << "Estimated progress: \n"
+        << percent << " % of \n";
     for (int line = 8; line <= 34; ++line) {
         out << "word" << line << " line " << line << " \n";
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const double seconds = std::atof(option(argc, argv, "seconds", "5").c_str());

@@ -50,7 +50,7 @@ TEST(WrapperTaskProcess, RunsWithRedirectedStreamsAndAppendedArguments) {
     TempFolder folder;
     folder.write("in.txt", "from stdin\n");
     Task task = shell_task("cat; echo \"args:$*\"; echo oops >&2");
-    task.command_line += " sh first";  // $0 and $1 of the script
+    task.command_line += " sh first"; // $0 and $1 of the script
     task.stdin_filename = "in.txt";
     task.stdout_filename = "out.txt";
     task.stderr_filename = "err.txt";
@@ -97,7 +97,7 @@ TEST(WrapperTaskProcess, SuspendStopsOnceAndResumeContinues) {
     EXPECT_TRUE(task.suspended);
     wait_state(task.pid, 'T');
     EXPECT_EQ(process_state(task.pid), 'T');
-    suspend_task(task);  // a repeated request changes nothing
+    suspend_task(task); // a repeated request changes nothing
     EXPECT_TRUE(task.suspended);
     resume_task(task);
     EXPECT_FALSE(task.suspended);
@@ -109,4 +109,4 @@ TEST(WrapperTaskProcess, SuspendStopsOnceAndResumeContinues) {
     EXPECT_EQ(task.pid, 0);
 }
 
-}  // namespace
+} // namespace
