@@ -19,11 +19,21 @@ double GraphicsShmem::load(std::size_t offset) const {
         .load(std::memory_order_relaxed);
 }
 
-void GraphicsShmem::set_update_time(double seconds) { store(update_time_offset, seconds); }
-void GraphicsShmem::set_fraction_done(double fraction) { store(fraction_done_offset, fraction); }
-void GraphicsShmem::set_cpu_time(double seconds) { store(cpu_time_offset, seconds); }
-double GraphicsShmem::fraction_done() const { return load(fraction_done_offset); }
-double GraphicsShmem::cpu_time() const { return load(cpu_time_offset); }
+void GraphicsShmem::set_update_time(double seconds) {
+    store(update_time_offset, seconds);
+}
+void GraphicsShmem::set_fraction_done(double fraction) {
+    store(fraction_done_offset, fraction);
+}
+void GraphicsShmem::set_cpu_time(double seconds) {
+    store(cpu_time_offset, seconds);
+}
+double GraphicsShmem::fraction_done() const {
+    return load(fraction_done_offset);
+}
+double GraphicsShmem::cpu_time() const {
+    return load(cpu_time_offset);
+}
 
 void GraphicsShmem::set_text(std::size_t field, const std::string& text) {
     std::size_t width = text_width(field);

@@ -15,13 +15,13 @@ public:
     static constexpr std::size_t update_time_offset = 0;
     static constexpr std::size_t fraction_done_offset = 8;
     static constexpr std::size_t cpu_time_offset = 16;
-    static constexpr std::size_t marker_offset = 24;  // holds the byte 3
+    static constexpr std::size_t marker_offset = 24; // holds the byte 3
     static constexpr std::size_t status_offset = 668;
 
     // Offsets and widths of the text fields, in the order of progress_word_lines; the 32-byte
     // field at 249 is part of the layout but never written.
-    static constexpr std::array<std::size_t, 17> text_offsets{
-        25, 89, 153, 185, 217, 281, 313, 345, 377, 409, 441, 473, 505, 537, 569, 601, 633};
+    static constexpr std::array<std::size_t, 17> text_offsets{25,  89,  153, 185, 217, 281, 313, 345, 377,
+                                                              409, 441, 473, 505, 537, 569, 601, 633};
     static constexpr std::size_t text_width(std::size_t field) { return field < 2 ? 64 : 32; }
 
     // The status record follows the types of BOINC_STATUS, packed without padding: the five

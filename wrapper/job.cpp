@@ -29,7 +29,7 @@ bool parse_task(XML_PARSER& xp, Task& task) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int parse_job(MIOFILE& in, std::vector<Task>& tasks) {
     XML_PARSER xp(&in);

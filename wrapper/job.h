@@ -8,15 +8,15 @@
 class MIOFILE;
 
 struct Task {
-    std::string application;      // logical name of the program
-    std::string stdin_filename;   // logical names of the redirected standard streams
+    std::string application;    // logical name of the program
+    std::string stdin_filename; // logical names of the redirected standard streams
     std::string stdout_filename;
     std::string stderr_filename;
-    std::string command_line;     // the program's own arguments
-    pid_t pid = 0;                // the running child, 0 when none
-    bool suspended = false;       // stopped by us with SIGSTOP
-    double starting_cpu = 0;      // checkpointed CPU total when the task started
-    double final_cpu = 0;         // the child's CPU seconds once it has ended
+    std::string command_line; // the program's own arguments
+    pid_t pid = 0;            // the running child, 0 when none
+    bool suspended = false;   // stopped by us with SIGSTOP
+    double starting_cpu = 0;  // checkpointed CPU total when the task started
+    double final_cpu = 0;     // the child's CPU seconds once it has ended
 };
 
 // Parses a job description from `in` into `tasks` (appended in file order). Diagnostics go to

@@ -26,7 +26,7 @@ const char* const stale_files[] = {" IntermediateResult", "position_in_run_file.
 const int progress_poll_period = 30;
 
 GraphicsShmem* shmem = nullptr;
-double shmem_cpu_time = 0;  // worker CPU time last stored by the timer callback
+double shmem_cpu_time = 0; // worker CPU time last stored by the timer callback
 
 // Called by the library's timer thread every 0.1 s.
 void update_graphics() {
@@ -133,7 +133,7 @@ int run_task(Task& task, int index, int count, double cpu_total, int argc, char*
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     init_boinc();

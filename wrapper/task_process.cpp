@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@
 namespace {
 
 struct Redirection {
-    int target;  // 0, 1 or 2
+    int target; // 0, 1 or 2
     std::string path;
     int flags;
 };
@@ -36,7 +37,7 @@ std::string resolve(const std::string& logical) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 int start_task(Task& task, int argc, const char* const* argv) {
     std::string path = resolve(task.application);
@@ -62,11 +63,17 @@ int start_task(Task& task, int argc, const char* const* argv) {
 
     std::fprintf(stderr, "wrapper: running %s (%s)\n", path.c_str(), line.c_str());
     std::fflush(stderr);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         return ERR_FORK;
     }
     if (pid == 0) {
+        // The task must die with the wrapper: a task left running after a crash of the wrapper
+        // would work on in the folder beside the task that the restarted wrapper starts again.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(ERR_EXEC);
+        }
         for (const Redirection& r : redirections) {
             int fd = open(r.path.c_str(), r.flags | O_CLOEXEC, 0666);
             if (fd < 0 || dup2(fd, r.target) < 0) {
@@ -92,7 +99,10 @@ bool poll_task(Task& task, int& status) {
     if (wait4(task.pid, &wait_status, WNOHANG, &usage) != task.pid) {
         return false;
     }
-    task.final_cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+    // User and system time, as the process table gives for a running child; user time alone
+    // would make the reported total drop back at the end of every task.
+    task.final_cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
     task.pid = 0;
     status = wait_status;
     return true;

@@ -11,7 +11,7 @@
 int start_task(Task& task, int argc, const char* const* argv);
 
 // Non-blocking check of the child. When it has ended: stores its user CPU seconds in
-// task.final_cpu, its wait status in `status`, clears task.pid and returns true.
+// task.final_cpu (user plus system time), its wait status in `status`, clears task.pid and returns true.
 bool poll_task(Task& task, int& status);
 
 // Stops the child (SIGSTOP) unless it is stopped already, or continues it (SIGCONT) unless it

@@ -6,7 +6,8 @@
 namespace trakona {
 
 std::unique_ptr<Display> makeDisplay() {
-    if (platform::console::isTerminal() && platform::console::inputIsTerminal()) return std::make_unique<TerminalDisplay>();
+    if (platform::console::isTerminal() && platform::console::inputIsTerminal())
+        return std::make_unique<TerminalDisplay>();
     return std::make_unique<TextDisplay>();
 }
 

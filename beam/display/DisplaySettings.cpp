@@ -8,7 +8,9 @@ namespace {
 void readFlag(const SettingsList& list, const char* key, bool& flag) {
     if (const auto v = list.getByPrefix(key); v && !v->empty()) flag = (*v)[0] == 'Y' || (*v)[0] == 'y';
 }
-void writeFlag(SettingsList& list, const char* key, bool flag) { list.setByPrefix(key, flag ? "Y" : "N"); }
+void writeFlag(SettingsList& list, const char* key, bool flag) {
+    list.setByPrefix(key, flag ? "Y" : "N");
+}
 } // namespace
 
 void DisplaySettings::load(const std::string& file) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/MessageBox.h"
 
 namespace trakona {
@@ -32,7 +31,9 @@ std::string centred(const std::string& s, int width) {
 }
 } // namespace
 
-TerminalDisplay::~TerminalDisplay() { shutdown(); }
+TerminalDisplay::~TerminalDisplay() {
+    shutdown();
+}
 
 bool TerminalDisplay::open(int, int, const std::string& title) {
     if (!platform::console::isTerminal() || !platform::console::inputIsTerminal()) return false;
@@ -56,11 +57,6 @@ bool TerminalDisplay::open(int, int, const std::string& title) {
     return true;
 }
 
-void TerminalDisplay::loadFont(const std::string& file, const std::string& name) {
-    // Terminal text needs no bitmap font; a missing file is noted like a real display would.
-    if (!platform::fileExists(file)) bandText("Font '" + name + "' (" + file + ") not found, using terminal font", false);
-}
-
 void TerminalDisplay::prepareRun(bool restored) {
     status_.clear();
     notice_.clear();
@@ -77,16 +73,20 @@ void TerminalDisplay::drawStatus(const RunStatus& s) {
     status_.push_back(buf);
     std::snprintf(buf, sizeof buf, "Work: %.1f Mpts in %.1f s of computing", s.workMpts, s.computeSeconds);
     status_.push_back(buf);
-    std::snprintf(buf, sizeof buf, "Steps per frame: %d%s%s%s", s.stepsPerFrame, s.autoFrameRate ? " (auto)" : "",
-                  s.autoView ? "  auto view" : "", s.simulating ? "" : "  PAUSED");
+    std::snprintf(buf, sizeof buf, "Steps per frame: %d%s%s%s", s.stepsPerFrame,
+                  s.autoFrameRate ? " (auto)" : "", s.autoView ? "  auto view" : "",
+                  s.simulating ? "" : "  PAUSED");
     status_.push_back(buf);
 }
 
 void TerminalDisplay::bandText(const std::string& text, bool update) {
     const std::size_t capacity = static_cast<std::size_t>(std::max(1, bandBottom() - bandTop()));
-    if (update && !band_.empty()) band_.back() = text;
-    else band_.push_back(text);
-    while (band_.size() > capacity) band_.pop_front();
+    if (update && !band_.empty())
+        band_.back() = text;
+    else
+        band_.push_back(text);
+    while (band_.size() > capacity)
+        band_.pop_front();
 }
 
 std::vector<int> TerminalDisplay::decodeKeys(const std::string& bytes) {
@@ -97,14 +97,24 @@ std::vector<int> TerminalDisplay::decodeKeys(const std::string& bytes) {
             if (i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
                 // A control sequence: parameters, then one final byte in '@'..'~'.
                 std::size_t j = i + 2;
-                while (j < bytes.size() && !(bytes[j] >= '@' && bytes[j] <= '~')) ++j;
+                while (j < bytes.size() && !(bytes[j] >= '@' && bytes[j] <= '~'))
+                    ++j;
                 if (j < bytes.size()) {
                     switch (bytes[j]) {
-                    case 'A': keys.push_back(38); break;
-                    case 'B': keys.push_back(40); break;
-                    case 'C': keys.push_back(39); break;
-                    case 'D': keys.push_back(37); break;
-                    default: break;
+                    case 'A':
+                        keys.push_back(38);
+                        break;
+                    case 'B':
+                        keys.push_back(40);
+                        break;
+                    case 'C':
+                        keys.push_back(39);
+                        break;
+                    case 'D':
+                        keys.push_back(37);
+                        break;
+                    default:
+                        break;
                     }
                 }
                 i = j;
@@ -170,14 +180,16 @@ const std::vector<std::string>& TerminalDisplay::helpLines() {
 
 std::vector<int> TerminalDisplay::readKeys() {
     std::vector<int> keys = keyboard_ ? decodeKeys(keyboard_->poll()) : std::vector<int>{};
-    for (const int k : keys) typed_.insert(k >= 'a' && k <= 'z' ? k - 32 : k);
+    for (const int k : keys)
+        typed_.insert(k >= 'a' && k <= 'z' ? k - 32 : k);
     return keys;
 }
 
 bool TerminalDisplay::handleKeyboard(FrameControls& controls) {
     typed_.clear();
     bool quit = false;
-    for (const int k : readKeys()) quit = applyKey(k, controls, help_) || quit;
+    for (const int k : readKeys())
+        quit = applyKey(k, controls, help_) || quit;
     settings_.autoView = controls.autoView;
     return quit;
 }
@@ -201,14 +213,18 @@ void TerminalDisplay::present() {
         screen[2 + i] = "  " + top[i];
     const int first = bandBottom() - static_cast<int>(band_.size());
     for (std::size_t i = 0; i < band_.size(); ++i)
-        if (first + static_cast<int>(i) >= bandTop()) screen[static_cast<std::size_t>(first) + i] = centred(band_[i], cols_);
-    if (!notice_.empty() && bandBottom() + 1 < rows_) screen[static_cast<std::size_t>(bandBottom() + 1)] = centred(notice_, cols_);
+        if (first + static_cast<int>(i) >= bandTop())
+            screen[static_cast<std::size_t>(first) + i] = centred(band_[i], cols_);
+    if (!notice_.empty() && bandBottom() + 1 < rows_)
+        screen[static_cast<std::size_t>(bandBottom() + 1)] = centred(notice_, cols_);
     screen.back() = " Q quit  F/G steps per frame  P pause  H help";
     std::string out = "\x1b[H";
     for (int r = 0; r < rows_; ++r) {
         const bool title = r == 0;
-        if (title && settings_.colours) out += "\x1b[1;" + std::to_string(kTitleColours[palette_]) + "m";
-        else if (title) out += "\x1b[7m";
+        if (title && settings_.colours)
+            out += "\x1b[1;" + std::to_string(kTitleColours[palette_]) + "m";
+        else if (title)
+            out += "\x1b[7m";
         out += fit(screen[static_cast<std::size_t>(r)], cols_);
         if (title) out += "\x1b[0m";
         if (r + 1 < rows_) out += "\r\n";
@@ -243,8 +259,8 @@ std::optional<std::string> TerminalDisplay::promptLine(const std::string& label,
         }
         const bool caret = static_cast<long long>((platform::programClock() - start) / 0.1) % 2 == 0;
         std::string out = "\x1b[2J";
-        out += "\x1b[" + std::to_string(rows_ / 2) + ";" + std::to_string(cols_ / 4 + 1) + "H" + label + text +
-               (caret ? "_" : " ");
+        out += "\x1b[" + std::to_string(rows_ / 2) + ";" + std::to_string(cols_ / 4 + 1) + "H" + label +
+               text + (caret ? "_" : " ");
         out += "\x1b[" + std::to_string(rows_ / 2 + 2) + ";" + std::to_string(cols_ / 4 + 1) + "H" + hint;
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);

@@ -22,7 +22,7 @@ public:
 
     bool open(int width, int height, const std::string& title) override;
     bool isOpen() const override { return open_; }
-    void loadFont(const std::string& file, const std::string& name) override;
+    void loadFont(const std::string&, const std::string&) override {} // terminal text has its own font
     void selectFont(const std::string& name) override { font_ = name; }
     void setProfileFont(const std::string&) override {}
     void prepareRfLegend() override {}

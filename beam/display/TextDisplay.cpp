@@ -12,8 +12,8 @@ void TextDisplay::drawStatus(const RunStatus& s) {
     if (now < nextProgress_) return;
     nextProgress_ = now + 0.05;
     char line[160];
-    std::snprintf(line, sizeof line, "\rt = %.2fns (%d/%d particles) %.1f Mpts", s.simulationTimeNs, s.activeParticles,
-                  s.totalParticles, s.workMpts);
+    std::snprintf(line, sizeof line, "\rt = %.2fns (%d/%d particles) %.1f Mpts", s.simulationTimeNs,
+                  s.activeParticles, s.totalParticles, s.workMpts);
     platform::console::write(line);
     platform::console::clearToEndOfLine();
 }
@@ -23,7 +23,9 @@ void TextDisplay::bandText(const std::string& text, bool update) {
     if (update) platform::console::clearToEndOfLine();
 }
 
-int TextDisplay::waitKey() { return platform::console::readKey(); }
+int TextDisplay::waitKey() {
+    return platform::console::readKey();
+}
 
 std::optional<std::string> TextDisplay::promptLine(const std::string& label, const std::string& hint,
                                                    std::size_t maxChars) {

@@ -19,7 +19,9 @@ void emit(const std::string& s) {
 
 // Classic attribute colour (blue = 1, green = 2, red = 4) to the ANSI order (red = 1, green = 2,
 // blue = 4).
-int ansiColour(int c) { return ((c & 4) ? 1 : 0) | (c & 2) | ((c & 1) ? 4 : 0); }
+int ansiColour(int c) {
+    return ((c & 4) ? 1 : 0) | (c & 2) | ((c & 1) ? 4 : 0);
+}
 
 // Runs body with echo and line buffering off on a terminal input; plain reads otherwise.
 template <class F> auto withRawInput(F body) {
@@ -48,10 +50,16 @@ int readByte() {
 }
 } // namespace
 
-bool isTerminal() { return isatty(1) == 1; }
-bool inputIsTerminal() { return isatty(0) == 1; }
+bool isTerminal() {
+    return isatty(1) == 1;
+}
+bool inputIsTerminal() {
+    return isatty(0) == 1;
+}
 
-void moveCursor(int column, int row) { emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"); }
+void moveCursor(int column, int row) {
+    emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
 
 std::optional<std::pair<int, int>> cursorPosition() {
     if (!isTerminal() || !inputIsTerminal()) return std::nullopt;
@@ -73,8 +81,12 @@ std::optional<std::pair<int, int>> cursorPosition() {
     });
 }
 
-void clearToEndOfLine() { emit("\x1b[K"); }
-void clearScreen() { emit("\x1b[2J\x1b[H"); }
+void clearToEndOfLine() {
+    emit("\x1b[K");
+}
+void clearScreen() {
+    emit("\x1b[2J\x1b[H");
+}
 
 void setAttribute(int attribute) {
     gAttribute = attribute & 0xff;
@@ -82,9 +94,15 @@ void setAttribute(int attribute) {
     emit("\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + ansiColour(fg)) + ";" +
          std::to_string((bg & 8 ? 100 : 40) + ansiColour(bg)) + "m");
 }
-void setTextColour(int colour) { setAttribute((gAttribute & 0xf0) | (colour & 15)); }
-void setBackgroundColour(int colour) { setAttribute((gAttribute & 0x0f) | ((colour & 15) << 4)); }
-void bright() { setAttribute(gAttribute | 8); }
+void setTextColour(int colour) {
+    setAttribute((gAttribute & 0xf0) | (colour & 15));
+}
+void setBackgroundColour(int colour) {
+    setAttribute((gAttribute & 0x0f) | ((colour & 15) << 4));
+}
+void bright() {
+    setAttribute(gAttribute | 8);
+}
 void normal() {
     gAttribute = 7;
     emit("\x1b[0m");
@@ -104,8 +122,12 @@ void setCursorShape(CursorShape shape) {
     }
 }
 
-void insertLine() { emit("\x1b[L"); }
-void deleteLine() { emit("\x1b[M"); }
+void insertLine() {
+    emit("\x1b[L");
+}
+void deleteLine() {
+    emit("\x1b[M");
+}
 
 void writeAt(int column, int row, const std::string& text) {
     if (!isTerminal()) return;

@@ -20,7 +20,9 @@ std::string formatLocalTime(const std::string& pattern, std::time_t when) {
     localtime_r(&when, &t);
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
-        const auto at = [&](const char* token) { return pattern.compare(i, std::char_traits<char>::length(token), token) == 0; };
+        const auto at = [&](const char* token) {
+            return pattern.compare(i, std::char_traits<char>::length(token), token) == 0;
+        };
         if (at("yyyy")) {
             out += std::to_string(t.tm_year + 1900);
             i += 4;
@@ -49,6 +51,8 @@ std::string formatLocalTime(const std::string& pattern, std::time_t when) {
     return out;
 }
 
-std::string formatLocalTime(const std::string& pattern) { return formatLocalTime(pattern, std::time(nullptr)); }
+std::string formatLocalTime(const std::string& pattern) {
+    return formatLocalTime(pattern, std::time(nullptr));
+}
 
 } // namespace trakona::platform

@@ -10,7 +10,9 @@
 namespace trakona::platform {
 
 namespace {
-std::int64_t nanos(const struct timespec& t) { return std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+std::int64_t nanos(const struct timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 } // namespace
 
 std::vector<DirEntry> listFolder(const std::string& folder) {
@@ -20,7 +22,7 @@ std::vector<DirEntry> listFolder(const std::string& folder) {
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st{};
+        struct stat st {};
         if (stat((folder + "/" + name).c_str(), &st) != 0) continue;
         out.push_back({name, S_ISDIR(st.st_mode), nanos(st.st_mtim), static_cast<std::uint64_t>(st.st_size)});
     }
@@ -30,13 +32,13 @@ std::vector<DirEntry> listFolder(const std::string& folder) {
 }
 
 std::optional<std::int64_t> modificationTime(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return nanos(st.st_mtim);
 }
 
 bool fileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -46,7 +48,8 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     std::string data;
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return std::nullopt;

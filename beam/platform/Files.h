@@ -9,7 +9,7 @@
 namespace trakona::platform {
 
 struct DirEntry {
-    std::string name;      // without the folder
+    std::string name; // without the folder
     bool isFolder = false;
     std::int64_t modified = 0; // modification time, nanoseconds since the epoch
     std::uint64_t size = 0;

@@ -17,6 +17,8 @@ void messageBox(const std::string& text, const std::string& title) {
     if (handler()) handler()(text, title);
 }
 
-void setMessageBoxHandler(std::function<void(const std::string&, const std::string&)> h) { handler() = std::move(h); }
+void setMessageBoxHandler(std::function<void(const std::string&, const std::string&)> h) {
+    handler() = std::move(h);
+}
 
 } // namespace trakona::platform

@@ -14,7 +14,8 @@ ProcessResult runArgv(const std::vector<std::string>& argv, double timeLimitSeco
     ProcessResult r;
     if (argv.empty()) return r;
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) return r;
@@ -57,8 +58,10 @@ ProcessResult runArgv(const std::vector<std::string>& argv, double timeLimitSeco
         }
         sleepMilliseconds(10);
     }
-    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        r.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        r.exitCode = 128 + WTERMSIG(status);
     return r;
 }
 } // namespace
@@ -71,14 +74,17 @@ ProcessResult runCommandHidden(const std::string& commandLine, double timeLimitS
     return runArgv({"/bin/sh", "-c", commandLine}, timeLimitSeconds);
 }
 
-PollableThread::PollableThread(std::function<void()> body) : done_(std::make_shared<std::atomic<bool>>(false)) {
+PollableThread::PollableThread(std::function<void()> body)
+    : done_(std::make_shared<std::atomic<bool>>(false)) {
     thread_ = std::thread([done = done_, body = std::move(body)] {
         body();
         done->store(true);
     });
 }
 
-PollableThread::~PollableThread() { join(); }
+PollableThread::~PollableThread() {
+    join();
+}
 
 void PollableThread::join() {
     if (thread_.joinable()) thread_.join();

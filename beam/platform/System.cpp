@@ -27,7 +27,9 @@ int logicalProcessors() {
 
 namespace {
 // Linux keeps a nice level per thread; PRIO_PROCESS with a thread id addresses one thread.
-id_t currentThreadId() { return static_cast<id_t>(syscall(SYS_gettid)); }
+id_t currentThreadId() {
+    return static_cast<id_t>(syscall(SYS_gettid));
+}
 
 void raiseNice(int target) {
     const id_t tid = currentThreadId();

@@ -16,7 +16,8 @@ std::array<std::uint8_t, kIntegrityBlockSize> integrityBlock(std::string_view by
     const auto digest = platform::Sha256::of(bytes);
     std::copy(digest.begin(), digest.end(), block.begin());
     const std::uint64_t n = bytes.size();
-    for (int i = 0; i < 8; ++i) block[32 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        block[32 + i] = static_cast<std::uint8_t>(n >> (8 * i));
     return block;
 }
 
@@ -24,12 +25,14 @@ AutoSaveCheck checkAutoSave(std::string_view file, std::string_view version, std
     if (file.size() < kIntegrityBlockSize) return AutoSaveCheck::Damaged;
     const std::string_view body = file.substr(0, file.size() - kIntegrityBlockSize);
     const auto expected = integrityBlock(body);
-    if (file.substr(body.size()) != std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()))
+    if (file.substr(body.size()) !=
+        std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()))
         return AutoSaveCheck::Damaged;
     const std::string_view head = body.substr(0, 101);
     const auto lf = head.find('\n');
     const std::string_view line = head.substr(0, std::min<std::size_t>(lf, 100));
-    if (lf == std::string_view::npos || lf > 100 || !equalsIgnoreCase(line, version)) return AutoSaveCheck::OtherVersion;
+    if (lf == std::string_view::npos || lf > 100 || !equalsIgnoreCase(line, version))
+        return AutoSaveCheck::OtherVersion;
     if (payload) *payload = body.substr(lf + 1);
     return AutoSaveCheck::Valid;
 }
@@ -38,7 +41,8 @@ void writeQueueSection(ByteWriter& out, const SavedQueueState& q) {
     out.value<std::uint8_t>(q.inQueue ? 1 : 0);
     if (!q.inQueue) return;
     out.value(static_cast<std::int32_t>(q.scores.size()));
-    for (const double s : q.scores) out.value(s);
+    for (const double s : q.scores)
+        out.value(s);
     out.value(q.extra);
 }
 
@@ -56,7 +60,8 @@ bool readQueueSection(ByteReader& in, SavedQueueState& q) {
         return false;
     }
     q.scores.resize(static_cast<std::size_t>(count));
-    for (double& s : q.scores) in.value(s);
+    for (double& s : q.scores)
+        in.value(s);
     in.value(q.extra);
     return !in.failed();
 }

@@ -9,22 +9,32 @@ namespace trakona {
 
 const char* const kHelpText =
     "Trakona Commandline Switches: (usually override configuration)\n-b\tBackground mode\n-c\tConsole output "
-    "mode\n-g\tGraphics mode, show every timestep\n-l\tSave component list from last results.dat result, -L also "
-    "shows coords\n-q\tComplete what is in queue and quit\n-r\tRecheck last result in results.dat once, -R forever, "
+    "mode\n-g\tGraphics mode, show every timestep\n-l\tSave component list from last results.dat result, -L "
+    "also "
+    "shows coords\n-q\tComplete what is in queue and quit\n-r\tRecheck last result in results.dat once, -R "
+    "forever, "
     "-r123 times\n-s\tSend results and quit\n-scr\tScreensaver mode\n-/123\tDivide number of particles by "
-    "123\n-cfg:net -cfg:nonet\tApply pre-defined configuration sets\n-bintotxt file\tConvert a file from .bin to .txt "
-    "format\n-txttobin file\tConvert a file from .txt to .bin format\n-init\tHalt after initialisation phases (at "
+    "123\n-cfg:net -cfg:nonet\tApply pre-defined configuration sets\n-bintotxt file\tConvert a file from "
+    ".bin to .txt "
+    "format\n-txttobin file\tConvert a file from .txt to .bin format\n-init\tHalt after initialisation "
+    "phases (at "
     "commandline, for debugging)\n-loadbalancing\tMultithread timing debugging output\n-once\tDo one run and "
-    "quit\n-outerloop\tOuter-loop debugging\n-param:name=value\tSet simulation parameter\n-param:cell.attrib=value\tSet "
-    "lattice cell attribute\n-parse\tLattice file parse debug output\n-rfsync\tPrint RF cavity synchronisation times to "
-    "rfsync.log\n-singlethread\tRun in single threaded mode\n-version\tPrint version identifier\n-view\tLattice viewing "
+    "quit\n-outerloop\tOuter-loop debugging\n-param:name=value\tSet simulation "
+    "parameter\n-param:cell.attrib=value\tSet "
+    "lattice cell attribute\n-parse\tLattice file parse debug output\n-rfsync\tPrint RF cavity "
+    "synchronisation times to "
+    "rfsync.log\n-singlethread\tRun in single threaded mode\n-version\tPrint version "
+    "identifier\n-view\tLattice viewing "
     "mode (paused, no simulation)\n";
 
 namespace {
-bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isWhite(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -56,7 +66,8 @@ public:
     // The text from pos up to the next white space.
     std::string wordAt(std::size_t pos) const {
         std::size_t e = pos;
-        while (e < line_.size() && !isWhite(line_[e])) ++e;
+        while (e < line_.size() && !isWhite(line_[e]))
+            ++e;
         return line_.substr(pos, e - pos);
     }
     const std::string& line() const { return line_; }
@@ -88,7 +99,8 @@ void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
 void recheck(CommandLine& c, const Switches& s) {
     const std::string& line = s.line();
     for (const auto p : s.after("r", false)) {
-        if (p < line.size() && !isWhite(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p]))) continue;
+        if (p < line.size() && !isWhite(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
+            continue;
         c.recheck = true;
         if (line[p - 1] == 'R') {
             c.runsLeft = -1;
@@ -109,20 +121,25 @@ std::string CommandLine::autoSaveFile() const {
 }
 
 std::string CommandLine::queueFile() const {
-    return mode == RunMode::Graphics ? "queuegfx.txt" : mode == RunMode::Console ? "queuecli.txt" : "queue.txt";
+    return mode == RunMode::Graphics  ? "queuegfx.txt"
+           : mode == RunMode::Console ? "queuecli.txt"
+                                      : "queue.txt";
 }
 
 std::vector<std::string> splitCommandLine(const std::string& line) {
     std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isWhite(line[i])) ++i;
+        while (i < line.size() && isWhite(line[i]))
+            ++i;
         if (i >= line.size()) break;
         std::string t;
         bool quoted = false;
         while (i < line.size() && (quoted || !isWhite(line[i]))) {
-            if (line[i] == '"') quoted = !quoted;
-            else t += line[i];
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                t += line[i];
             ++i;
         }
         tokens.push_back(t);
@@ -135,8 +152,10 @@ std::string joinArguments(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (i) line += ' ';
-        if (a.empty() || std::any_of(a.begin(), a.end(), isWhite)) line += '"' + a + '"';
-        else line += a;
+        if (a.empty() || std::any_of(a.begin(), a.end(), isWhite))
+            line += '"' + a + '"';
+        else
+            line += a;
     }
     return line;
 }
@@ -173,6 +192,7 @@ CommandLine parseCommandLine(const std::string& line) {
     if (s.word("once")) c.runsLeft = 1;
     if (s.word("parse")) {
         c.parseReport = true;
+        c.parseReportFile = "PARSEreport.log";
         c.mode = RunMode::Console;
         c.haltAfterInit = true;
     }

@@ -21,12 +21,13 @@ struct CommandLine {
     bool signing = true; // results are signed; cleared by debugging and view switches
     bool sendAndQuit = false;
     bool queueOnly = false;
-    bool listComponents = false; // -l, -L
+    bool listComponents = false;      // -l, -L
     bool listWithCoordinates = false; // -L
-    bool listOldLattice = false; // -l42
-    int runsLeft = -1; // -1: forever
+    bool listOldLattice = false;      // -l42
+    int runsLeft = -1;                // -1: forever
     bool recheck = false;
     bool parseReport = false;
+    std::string parseReportFile; // "PARSEreport.log" with -parse
     bool outerLoop = false;
     bool rfsyncLog = false;
     bool loadBalancingLog = false;
@@ -39,11 +40,11 @@ struct CommandLine {
     int particleDivisor = 1;
     int boundsLoop = 10;
     std::vector<std::string> params; // the text after each "-param:"
-    std::string lattice; // first token after the program that does not begin with '-'
+    std::string lattice;             // first token after the program that does not begin with '-'
 
     ImmediateAction action = ImmediateAction::None;
-    std::string configSet;       // word after -cfg:
-    std::string convertInput;    // empty: usage is shown
+    std::string configSet;    // word after -cfg:
+    std::string convertInput; // empty: usage is shown
     std::string convertOutput;
 
     std::string autoSaveFile() const;

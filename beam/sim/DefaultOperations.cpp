@@ -4,6 +4,7 @@
 #include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
 #include "sim/SettingsList.h"
+#include "sim/Species.h"
 
 namespace trakona {
 
@@ -25,9 +26,11 @@ std::string latticeSpelling(const std::string& name, const std::string& folder) 
 
 RunOperations defaultOperations() {
     RunOperations ops;
-    ops.buildSpeciesTables = [] {};
+    ops.openDisplay = [] { return makeDisplay(); };
+    ops.buildSpeciesTables = [] { buildSpeciesTables(); };
     ops.cellTypeDataSizes = [] { return std::vector<std::pair<std::string, int>>{}; };
     ops.initTransfer = [](const Settings&) {};
+    ops.newestVersion = [] { return std::pair<std::string, std::string>("Unknown", ""); };
     ops.convertResults = [](ImmediateAction, const std::string&, const std::string&) {
         show("[FATAL] Results file conversion is not available in this build");
         return false;

@@ -25,10 +25,12 @@ constexpr int kRtdSize = 400;
 constexpr int kMaxBuildAttempts = 1000;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
-std::string format(const char* fmt, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
+// printf-style formatting into a string of any length.
+template <class... Args> std::string format(const char* fmt, Args... args) {
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    std::snprintf(s.data(), s.size() + 1, fmt, args...);
+    return s;
 }
 
 class MainLoop {
@@ -37,7 +39,9 @@ public:
     int run();
 
 private:
-    RunContext context() const { return {settings_, cmd_, template_, userName_, threads_}; }
+    RunContext context() const {
+        return {settings_, cmd_, template_, userName_, threads_, loadBalanceLog_.get()};
+    }
     void applyCommandLine();
     std::optional<int> immediateAction();
     void initialise();
@@ -57,6 +61,7 @@ private:
     std::string userName_;
     int threads_ = 0;
     std::unique_ptr<Display> display_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> loadBalanceLog_{nullptr, std::fclose};
     AutoSave autoSave_{"autogfx.sav", kVersion};
 
     // Frame state.
@@ -116,7 +121,7 @@ std::optional<int> MainLoop::immediateAction() {
 
 void MainLoop::initialise() {
     if (cmd_.mode == RunMode::Graphics) {
-        display_ = makeDisplay();
+        display_ = ops_.openDisplay();
         if (!display_->open(settings_.screenWidth, settings_.screenHeight, kTitle)) {
             display_ = std::make_unique<TextDisplay>();
             display_->open(0, 0, kTitle);
@@ -138,8 +143,8 @@ void MainLoop::initialise() {
     ops_.buildSpeciesTables();
     for (const auto& [name, size] : ops_.cellTypeDataSizes())
         if (size > kRtdSize)
-            show(format("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(), size,
-                        kRtdSize));
+            show(format("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(),
+                        size, kRtdSize));
     ops_.initTransfer(settings_);
     if (settings_.autoSend || cmd_.sendAndQuit) readUser();
     if (display_) {
@@ -169,6 +174,7 @@ int MainLoop::run() {
     applyCommandLine();
     configureMessageChannel(cmd_.mode, nullptr);
     if (const auto code = immediateAction()) return *code;
+    if (cmd_.loadBalancingLog) loadBalanceLog_.reset(std::fopen("load_balance.log", "a"));
     initialise();
     if (cmd_.sendAndQuit) {
         const bool sent = ops_.sendResults(context(), "results.txt");
@@ -340,7 +346,8 @@ void MainLoop::frame(RunSimulation& sim) {
         }
         const double t1 = platform::programClock();
         computeSeconds_ += t1 - t0;
-        if (graphics && controls_.autoFrameRate) controls_.stepsPerFrame = adaptStepsPerFrame(controls_.stepsPerFrame, t1 - t0);
+        if (graphics && controls_.autoFrameRate)
+            controls_.stepsPerFrame = adaptStepsPerFrame(controls_.stepsPerFrame, t1 - t0);
         if (cmd_.mode == RunMode::Console && t1 >= nextProgress_) {
             std::printf("\rt = %.2fns (%d/%d particles) %.1f Mpts", sim.time() * 1e9, sim.activeParticles(),
                         sim.totalParticles(), sim.workMpts());
@@ -364,8 +371,16 @@ void MainLoop::frame(RunSimulation& sim) {
         s.autoFrameRate = controls_.autoFrameRate;
         s.autoView = controls_.autoView;
         s.restored = restored_;
+        if (settings_.autoSend) {
+            const auto [newest, news] = ops_.newestVersion();
+            if (newest != "Unknown" && newest != kVersion)
+                display_->drawNotice(
+                    format("New version %s available from website!  (You are using version %s)\n\n%s",
+                           newest.c_str(), kVersion, news.c_str()));
+        }
         display_->drawStatus(s);
-        if (display_->handleKeyboard(controls_) || display_->keyDown('Q') || display_->keyDown(27)) stopCode_ = 2;
+        if (display_->handleKeyboard(controls_) || display_->keyDown('Q') || display_->keyDown(27))
+            stopCode_ = 2;
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;
         display_->present();
         if (std::rand() % 10 == 0) display_->refreshPalette();
@@ -393,7 +408,8 @@ void MainLoop::throttleAndSleep() {
         }
     }
     if (settings_.cpuThrottle < 100) {
-        const long long ms = throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);
+        const long long ms =
+            throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);
         if (ms >= 0) {
             platform::sleepMilliseconds(ms);
             throttleReference_ = platform::programClock();

@@ -54,14 +54,18 @@ void out(const std::string& text, bool isUpdate) {
 
 void quit(int code) {
     Channel& c = channel();
-    if (c.hooks.exit) c.hooks.exit(code);
-    else std::exit(code);
+    if (c.hooks.exit)
+        c.hooks.exit(code);
+    else
+        std::exit(code);
 }
 
 void pause(int ms) {
     Channel& c = channel();
-    if (c.hooks.sleepMs) c.hooks.sleepMs(ms);
-    else platform::sleepMilliseconds(ms);
+    if (c.hooks.sleepMs)
+        c.hooks.sleepMs(ms);
+    else
+        platform::sleepMilliseconds(ms);
 }
 
 int readKey() {
@@ -72,7 +76,8 @@ int readKey() {
 }
 
 std::string lowered(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : s)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return s;
 }
 
@@ -93,7 +98,8 @@ void fatal(const std::string& text) {
 
 void askToContinue(const std::string& text) {
     Channel& c = channel();
-    if (c.allWarningsAccepted || c.mode == RunMode::Background || c.acceptedWarnings.count(lowered(text))) return;
+    if (c.allWarningsAccepted || c.mode == RunMode::Background || c.acceptedWarnings.count(lowered(text)))
+        return;
     const std::string question = "Continue (Y/N/These/All)? ";
     show(question);
     int key = readKey();
@@ -118,14 +124,18 @@ void askToContinue(const std::string& text) {
 
 } // namespace
 
-MessageSink setMessageSink(MessageSink s) { return std::exchange(channel().sink, std::move(s)); }
+MessageSink setMessageSink(MessageSink s) {
+    return std::exchange(channel().sink, std::move(s));
+}
 
 void configureMessageChannel(RunMode mode, Display* display) {
     channel().mode = mode;
     channel().display = display;
 }
 
-RunMode messageChannelMode() { return channel().mode; }
+RunMode messageChannelMode() {
+    return channel().mode;
+}
 
 void setMessageChannelHooks(MessageChannelHooks hooks) {
     Channel& c = channel();
@@ -137,8 +147,10 @@ void setMessageChannelHooks(MessageChannelHooks hooks) {
 void show(const std::string& text) {
     if (channel().sink) return channel().sink(text, false);
     out(text, false);
-    if (text.find("[FATAL]") != std::string::npos) fatal(text);
-    else if (text.find("[WARNING]") != std::string::npos) askToContinue(text);
+    if (text.find("[FATAL]") != std::string::npos)
+        fatal(text);
+    else if (text.find("[WARNING]") != std::string::npos)
+        askToContinue(text);
 }
 
 void update(const std::string& text) {

@@ -5,12 +5,14 @@
 
 #include <any>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "display/Display.h"
 #include "sim/ByteStream.h"
 #include "sim/CommandLine.h"
 #include "sim/Settings.h"
@@ -19,8 +21,8 @@ namespace trakona {
 
 // Run settings copied into every new simulation.
 struct SimulationTemplate {
-    double tMax = 1e20;  // s
-    double dt = 1e-11;   // s
+    double tMax = 1e20; // s
+    double dt = 1e-11;  // s
     double errRate = 1e-6;
     int nDecays = 1;
     int particleDivisor = 1;
@@ -51,7 +53,7 @@ public:
 // queue state belong to the optimiser and stay opaque here.
 struct Design {
     std::string lattice;
-    std::any genome;     // empty: none yet
+    std::any genome; // empty: none yet
     std::any queueState;
 };
 
@@ -62,13 +64,17 @@ struct RunContext {
     const SimulationTemplate& simulationTemplate;
     const std::string& userName;
     int threads;
+    std::FILE* loadBalanceLog; // open for appending with -loadbalancing, else null
 };
 
 struct RunOperations {
-    // Start-up.
+    // Start-up. openDisplay makes the display of graphics mode (not yet opened).
+    std::function<std::unique_ptr<Display>()> openDisplay;
     std::function<void()> buildSpeciesTables;
     std::function<std::vector<std::pair<std::string, int>>()> cellTypeDataSizes; // name, bytes
     std::function<void(const Settings&)> initTransfer;
+    // Newest program version the server announced ("Unknown" until known) and its news text.
+    std::function<std::pair<std::string, std::string>()> newestVersion;
     // -bintotxt / -txttobin: converts a results file; false when it could not.
     std::function<bool(ImmediateAction, const std::string& input, const std::string& output)> convertResults;
 
@@ -96,7 +102,8 @@ struct RunOperations {
 
     // Finishing a run.
     std::function<double(const RunSimulation&)> score;
-    std::function<void(const RunContext&, const Design&, double score, double workMpts, const std::string& name)>
+    std::function<void(const RunContext&, const Design&, double score, double workMpts,
+                       const std::string& name)>
         storeResult;
     std::function<std::pair<std::uint64_t, int>()> resultsFileStats; // bytes, results
     std::function<bool(const RunContext&, const std::string& file)> sendResults;

@@ -14,9 +14,13 @@ namespace {
 char firstLetterUpper(const std::string& v) {
     return v.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
 }
-bool yes(const std::string& v) { return firstLetterUpper(v) == 'Y'; }
+bool yes(const std::string& v) {
+    return firstLetterUpper(v) == 'Y';
+}
 
-std::string get(const SettingsList& list, std::string_view prefix) { return list.getByPrefix(prefix).value_or(""); }
+std::string get(const SettingsList& list, std::string_view prefix) {
+    return list.getByPrefix(prefix).value_or("");
+}
 
 // Old files counted the sample download period in days; the value 3 was the old default and
 // stands for one day.
@@ -71,7 +75,8 @@ std::string defaultTrialTypeRatios() {
     std::string s;
     for (int i = 0; i < kTrialTypeCount; ++i) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s=%g;", kTrialTypeNames[i], static_cast<double>(kDefaultTrialRatios[i]));
+        std::snprintf(buf, sizeof buf, "%s=%g;", kTrialTypeNames[i],
+                      static_cast<double>(kDefaultTrialRatios[i]));
         s += buf;
     }
     return s;
@@ -98,7 +103,8 @@ void applySettings(SettingsList& list, Settings& s) {
     complete(list);
 
     const std::string resolution = get(list, "Resolution");
-    if (!equalsIgnoreCase(resolution, "auto")) std::sscanf(resolution.c_str(), "%dx%d", &s.screenWidth, &s.screenHeight);
+    if (!equalsIgnoreCase(resolution, "auto"))
+        std::sscanf(resolution.c_str(), "%dx%d", &s.screenWidth, &s.screenHeight);
 
     s.priority = firstLetterUpper(get(list, "Priority"));
     s.processClass = s.priority == 'B' ? platform::ProcessClass::Idle : platform::ProcessClass::Normal;
@@ -164,8 +170,10 @@ void readSettings(Settings& settings, const std::string& path, const std::functi
     // again after 1, 2, 4, ... 4096 ms.
     for (int i = 0; exists && list.empty() && i <= 12; ++i) {
         const int ms = 1 << i;
-        if (wait) wait(ms);
-        else platform::sleepMilliseconds(ms);
+        if (wait)
+            wait(ms);
+        else
+            platform::sleepMilliseconds(ms);
         exists = loadSettingsFile(path, list);
     }
     applySettings(list, settings);

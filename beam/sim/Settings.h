@@ -25,7 +25,8 @@ inline constexpr const char* kProxy = "Use proxy server for HTTP downloads (serv
 inline constexpr const char* kAutoSave = "Auto-save interval (seconds; 0 for no save)";
 inline constexpr const char* kLatticeUpdate = "Update lattice files from web every N hours (0=don't)";
 inline constexpr const char* kSampleDays = "Download sample results file after a number of days (0=don't)";
-inline constexpr const char* kSampleHours = "Download sample results file after a number of hours (0=don't, min. 6)";
+inline constexpr const char* kSampleHours =
+    "Download sample results file after a number of hours (0=don't, min. 6)";
 inline constexpr const char* kSampleBehaviour = "Sample file behaviour - use [L]atest only, or [A]ccumulate";
 inline constexpr const char* kSampleUrl = "Sample file URL (.bin allowed)";
 inline constexpr const char* kResultsMaxSize = "Results file maximum size before pruning (MB, 0 to disable)";
@@ -40,7 +41,8 @@ inline constexpr const char* kParticlesPerThread = "Particles per extra thread (
 inline constexpr const char* kRechecks = "Rechecks for best-so-far results (min. 5)";
 inline constexpr const char* kFtpCommand = "FTP command call";
 inline constexpr const char* kFtpPassive = "Use passive (PASV) mode for FTP transfers";
-inline constexpr const char* kFtpOld = "Use old FTP calling method (as pre-v4.34; can hang, but more compatible with ZoneAlarm)";
+inline constexpr const char* kFtpOld =
+    "Use old FTP calling method (as pre-v4.34; can hang, but more compatible with ZoneAlarm)";
 } // namespace key
 
 // Where the project's web server keeps sample results; "{lattice}" stands for the lattice name.
@@ -49,9 +51,10 @@ inline constexpr const char* kDefaultSampleUrl = "http://trakona.invalid/samplef
 // The trial types of the genome maker, in their fixed order, with their default ratios.
 inline constexpr int kTrialTypeCount = 13;
 inline constexpr std::array<const char*, kTrialTypeCount> kTrialTypeNames = {
-    "Random",     "Mutate", "Crossover",  "Interpolate", "Extrapolate", "MuSpherical", "MuOne",
-    "Extreme",    "LocalGrad", "TopoSmooth", "CellDouble",  "CellDelete",  "CellCommute"};
-inline constexpr std::array<int, kTrialTypeCount> kDefaultTrialRatios = {0, 3, 3, 3, 3, 3, 3, 1, 3, 1, 1, 1, 1};
+    "Random",  "Mutate",    "Crossover",  "Interpolate", "Extrapolate", "MuSpherical", "MuOne",
+    "Extreme", "LocalGrad", "TopoSmooth", "CellDouble",  "CellDelete",  "CellCommute"};
+inline constexpr std::array<int, kTrialTypeCount> kDefaultTrialRatios = {0, 3, 3, 3, 3, 3, 3,
+                                                                         1, 3, 1, 1, 1, 1};
 
 struct Settings {
     int screenWidth = 0; // 0: the display chooses

@@ -12,12 +12,17 @@
 namespace trakona {
 
 namespace {
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 } // namespace
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -26,8 +31,10 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 std::string trimWhite(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && isWhite(s[b])) ++b;
-    while (e > b && isWhite(s[e - 1])) --e;
+    while (b < e && isWhite(s[b]))
+        ++b;
+    while (e > b && isWhite(s[e - 1]))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -60,12 +67,14 @@ SettingsList SettingsList::parse(std::string_view text) {
 
 std::string SettingsList::format() const {
     std::string out;
-    for (const auto& [k, v] : entries_) out += k + ": " + v + "\n";
+    for (const auto& [k, v] : entries_)
+        out += k + ": " + v + "\n";
     return out;
 }
 
 std::vector<SettingsList::Entry>::iterator SettingsList::findExact(std::string_view key) {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
+    return std::find_if(entries_.begin(), entries_.end(),
+                        [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
 }
 
 std::optional<std::string> SettingsList::getByPrefix(std::string_view prefix) const {
@@ -94,7 +103,9 @@ void SettingsList::setByPrefix(const std::string& prefix, const std::string& val
     entries_.emplace_back(prefix, value);
 }
 
-void SettingsList::setNumber(const std::string& prefix, int value) { setByPrefix(prefix, std::to_string(value)); }
+void SettingsList::setNumber(const std::string& prefix, int value) {
+    setByPrefix(prefix, std::to_string(value));
+}
 
 bool SettingsList::remove(std::string_view key) {
     const auto it = findExact(key);
@@ -104,7 +115,8 @@ bool SettingsList::remove(std::string_view key) {
 }
 
 bool SettingsList::exists(std::string_view key) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
 }
 
 bool loadSettingsFile(const std::string& path, SettingsList& list) {

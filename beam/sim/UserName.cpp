@@ -19,9 +19,11 @@ std::optional<std::string> readNameFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return std::nullopt;
     std::string line;
-    for (int c; line.size() < kMaxNameLength && (c = std::fgetc(f)) != EOF && c != '\n';) line += static_cast<char>(c);
+    for (int c; line.size() < kMaxNameLength && (c = std::fgetc(f)) != EOF && c != '\n';)
+        line += static_cast<char>(c);
     std::fclose(f);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
     return line;
 }
 
@@ -31,14 +33,16 @@ UserNameResult ask(RunMode mode, Display* display) {
     std::optional<std::string> typed;
     int cancelCode = 0;
     if (mode == RunMode::Background) {
-        platform::messageBox("Please create a file called 'user.txt' in your Trakona directory and write your "
-                             "desired project username in it.",
-                             "Trakona Error: No username specified");
+        platform::messageBox(
+            "Please create a file called 'user.txt' in your Trakona directory and write your "
+            "desired project username in it.",
+            "Trakona Error: No username specified");
         return {std::nullopt, 0};
     }
     if (mode == RunMode::Graphics && display && display->isOpen()) {
         display->selectFont("small");
-        typed = display->promptLine("Username: ", std::string(purpose) + "  Press Enter to accept or Escape to exit.", 199);
+        typed = display->promptLine(
+            "Username: ", std::string(purpose) + "  Press Enter to accept or Escape to exit.", 199);
         cancelCode = 1;
         display->selectFont("normal");
     } else {
@@ -65,7 +69,8 @@ UserNameResult readUserName(RunMode mode, Display* display, const std::string& p
         if (const auto name = readNameFile(path)) {
             for (const char* bad = kForbiddenNameCharacters; *bad; ++bad)
                 if (name->find(*bad) != std::string::npos) {
-                    show("[FATAL] Bad character '" + std::string(1, *bad) + "' found in username '" + *name + "'");
+                    show("[FATAL] Bad character '" + std::string(1, *bad) + "' found in username '" + *name +
+                         "'");
                     return {std::nullopt, 1};
                 }
             if (!name->empty()) {
