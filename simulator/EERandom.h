@@ -102,4 +102,6 @@ inline std::int32_t i32PoissonWithLimit(double limit) {
 }
 
 // Poisson deviate of the given mean (see i32PoissonWithLimit).
-inline std::int32_t i32Poisson(double mean) { return i32PoissonWithLimit(std::exp(-mean)); }
+inline std::int32_t i32Poisson(double mean) {
+    return i32PoissonWithLimit(std::exp(-mean));
+}

@@ -4,6 +4,7 @@
 
 #include "EIndividual.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class M317PopHumanMito;
@@ -14,7 +15,7 @@ struct M317IndFemaleState {
     std::int32_t uoi32BackgroundMutationsPerGenome;
 };
 
-class M317IndFemale : public EIndividual {
+class M317IndFemale final : public EIndividual {
 public:
     M317IndFemaleState uoindsOld;
     M317IndFemaleState uoindsNew;
@@ -41,12 +42,22 @@ public:
     // New state becomes old state.
     void voiActualize() override;
     // The recycler heap of this class.
-    long i32GetInoClassEnumID() override;
+    std::int32_t i32GetInoClassEnumID() override;
     // Leaves the new list and goes to the recycler heap (old links untouched).
     void voiRemoveToHeap() override;
 
-    // Makes a new individual (recycled or allocated) directly after `where` in the new list and returns it.
-    M317IndFemale* inoNeighbourInsertAfter(M317IndFemale* where);
+    using EIndividual::inoNeighbourInsertAfter;
+    // Makes a new individual (recycled from heap 1 or allocated) directly after `where` in the new
+    // list, born now, and returns it; it keeps a recycled object's contents until the caller sets them.
+    M317IndFemale* inoNeighbourInsertAfter(EIndividual* where) override {
+        return inoMakeIndividualAfter(where);
+    }
+    static M317IndFemale* inoMakeIndividualAfter(EIndividual* where);
+
+    // Individuals come from a pool of fixed-size slots (no per-object allocator overhead): the
+    // memory per individual stays at the object's own size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object) noexcept;
 
     // Fitness factor of n mutations with selection coefficient s: (1+s)^n for s <= 0, (1/(1-s))^n else.
     static double f64FitnessFactor(double s, std::int32_t n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EPopulation.h"
+#include "M317Glob.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ struct M317PopHumanMitoState {
     double uof64BackgroundMutationsMinimumInLastGeneration = 0.0;
 };
 
-class M317PopHumanMito : public EPopulation {
+class M317PopHumanMito final : public EPopulation {
 public:
     M317PopHumanMitoState uopopsOldM317PopHumanMito;
     M317PopHumanMitoState uopopsNewM317PopHumanMito;
@@ -45,4 +46,11 @@ public:
 
     // Empties both click series and their counters.
     void voiClearClickSeries();
+
+private:
+    // Appends " generations size" to the fitness series while it holds fewer than 2*Cend elements.
+    void voiAppendFitnessClick(std::int32_t generations, double relativeSize, double cend);
+    // Records size, absolute time and effective time (absolute/size) of a click.
+    void voiRecordClick(enuM317Parameter sizeRecord, enuM317Parameter absoluteRecord,
+                        enuM317Parameter effectiveRecord, double size, std::int32_t generations);
 };

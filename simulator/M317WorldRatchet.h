@@ -24,11 +24,11 @@ public:
     std::string strCheckIntegrityOfParametersList();
     void voiResetOutputParameters();
 
-    std::int32_t i32GetEngineID() override;            // 2
-    std::string strGetEngineID() override;      // "002"
-    std::int32_t i32HighestHeapIndexNeeded() override; // 2
-    void voiWellcome() override;                // checks the parameters list
-    void voiGoodbye() override;                 // nothing
+    std::int32_t i32GetEngineID() override;                        // 2
+    std::string strGetEngineID() override;                         // "002"
+    std::int32_t i32HighestHeapIndexNeeded() override;             // 2
+    void voiWellcome() override;                                   // checks the parameters list
+    void voiGoodbye() override;                                    // nothing
     void voiEvolveWorldEngineSpecificOneStep() override;           // must not be called
     void voiEvolveWorldEngineSpecificAndObserveOneStep() override; // nothing
     std::string strExecuteCommand(const std::string& command) override;
@@ -75,6 +75,10 @@ private:
     void voiCountIndividualAndCheckInterrupts();
     // Replaces the population by a fresh one.
     void voiNewPopulation();
+    // The progress, parameters-list and intermediate files at their intervals (while a key runs).
+    void voiWritePeriodicFiles();
+    // timwh, GIo, minds and the performance preference from the run time so far.
+    void voiUpdateRunTiming(double runTime);
 };
 
 // The population's list-of-lower-objects text for "info" (crash reports, controller).

@@ -1,10 +1,6 @@
 #include "SParameterData.h"
 
-#if __has_include("SConsole.h")
 #include "SConsole.h"
-#else
-void Error(const std::string& text);
-#endif
 
 #include <cmath>
 #include <iomanip>
@@ -15,7 +11,9 @@ namespace {
 
 // A NaN from a negative radicand keeps its sign bit on this platform and would print as "-nan";
 // the result records and their checker expect the word "nan".
-double f64PlainNaN(double x) { return std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x; }
+double f64PlainNaN(double x) {
+    return std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x;
+}
 
 } // namespace
 
@@ -95,8 +93,8 @@ namespace {
 // Common head of strPrint and strPrintShort; observation statistics follow, the sums only when asked.
 std::string strPrintLine(const SParameterData& p, bool withSums) {
     std::ostringstream os;
-    os << std::left << std::setw(5) << p.uostrParameterIDConsole << std::setw(2) << " " << p.uoenuParameterIDCode
-       << "\t" << p.uostrParameterIDOutput << std::setprecision(5);
+    os << std::left << std::setw(5) << p.uostrParameterIDConsole << std::setw(2) << " "
+       << p.uoenuParameterIDCode << "\t" << p.uostrParameterIDOutput << std::setprecision(5);
     if (p.booIsObservation()) {
         os << " m " << std::setw(2) << p.f64Mean() << " sd " << std::setw(2) << p.f64StdDev() << " cv "
            << std::setw(2) << p.f64CoeffOfVariation() << " n " << std::setw(2)
@@ -104,8 +102,8 @@ std::string strPrintLine(const SParameterData& p, bool withSums) {
            << p.uof64ParameterValueMin << " max " << std::setw(2) << p.uof64ParameterValueMax << " curr "
            << std::setw(2) << p.Value;
         if (withSums) {
-            os << " sum " << std::setw(2) << p.uof64ParameterValuesSumOfAllObservations << " ssq " << std::setw(2)
-               << p.uof64ParameterValuesCurrentSumOfSquared;
+            os << " sum " << std::setw(2) << p.uof64ParameterValuesSumOfAllObservations << " ssq "
+               << std::setw(2) << p.uof64ParameterValuesCurrentSumOfSquared;
         }
     } else {
         os << "\t" << std::setprecision(15) << std::setw(7) << p.Value;
@@ -115,18 +113,23 @@ std::string strPrintLine(const SParameterData& p, bool withSums) {
 
 } // namespace
 
-std::string SParameterData::strPrint() const { return strPrintLine(*this, true); }
+std::string SParameterData::strPrint() const {
+    return strPrintLine(*this, true);
+}
 
-std::string SParameterData::strPrintShort() const { return strPrintLine(*this, false); }
+std::string SParameterData::strPrintShort() const {
+    return strPrintLine(*this, false);
+}
 
 std::string SParameterData::strPrintTableversion() const {
     std::ostringstream os;
     os << std::setprecision(15) << uostrParameterIDFileInput;
     if (booIsObservation()) {
         os << "\tm\t" << f64Mean() << "\tsd\t" << f64StdDev() << "\tcv\t" << f64CoeffOfVariation() << "\tn\t"
-           << uof64ParameterValuesCurrentNumberOfObservations << "\tmin\t" << uof64ParameterValueMin << "\tmax\t"
-           << uof64ParameterValueMax << "\tcurr\t" << Value << "\tsum\t" << uof64ParameterValuesSumOfAllObservations
-           << "\tssq\t" << uof64ParameterValuesCurrentSumOfSquared;
+           << uof64ParameterValuesCurrentNumberOfObservations << "\tmin\t" << uof64ParameterValueMin
+           << "\tmax\t" << uof64ParameterValueMax << "\tcurr\t" << Value << "\tsum\t"
+           << uof64ParameterValuesSumOfAllObservations << "\tssq\t"
+           << uof64ParameterValuesCurrentSumOfSquared;
     } else {
         os << "\t" << Value;
     }
@@ -139,8 +142,8 @@ std::string SParameterData::strPrintTableversionValues() const {
     if (booIsObservation()) {
         os << f64Mean() << "\t" << f64StdDev() << "\t" << f64CoeffOfVariation() << "\t"
            << uof64ParameterValuesCurrentNumberOfObservations << "\t" << uof64ParameterValueMin << "\t"
-           << uof64ParameterValueMax << "\t" << Value << "\t" << uof64ParameterValuesSumOfAllObservations << "\t"
-           << uof64ParameterValuesCurrentSumOfSquared;
+           << uof64ParameterValueMax << "\t" << Value << "\t" << uof64ParameterValuesSumOfAllObservations
+           << "\t" << uof64ParameterValuesCurrentSumOfSquared;
     } else {
         os << Value;
     }
@@ -153,8 +156,8 @@ std::string SParameterData::strPrintDescription() const {
        << uostrParameterIDFileInput << "\t Abbreviation: \t" << uostrParameterIDConsole << "\t Index: \t"
        << uoenuParameterIDCode << "\n\t" << uostrParameterHelpText << "\n\tDataType:     \t"
        << static_cast<std::int32_t>(uoenuParameterDatatype) << "\tAccessability:\t"
-       << static_cast<std::int32_t>(uoenuParameterAccessability) << "\n\tValueMinimum: \t" << uof64ParameterValueMin
-       << "\tValueDefault: \t" << uof64ParameterValueDefault << "\n"
+       << static_cast<std::int32_t>(uoenuParameterAccessability) << "\n\tValueMinimum: \t"
+       << uof64ParameterValueMin << "\tValueDefault: \t" << uof64ParameterValueDefault << "\n"
        << "\tValueMaximum: \t" << uof64ParameterValueMax << "\n\t**** Normal ouput ****: " << strPrint();
     return os.str();
 }
@@ -164,14 +167,14 @@ std::string SParameterData::strCheckIntegrity() const {
     const char* name = uostrParameterIDFileInput;
     if (!booIsObservation()) {
         if (uof64ParameterValueMax < uof64ParameterValueMin)
-            os << "\nMinimum larger than maximum in " << name << "\n ValueMinimum: \t" << uof64ParameterValueMin
-               << "\n ValueMaximum: \t" << uof64ParameterValueMax;
+            os << "\nMinimum larger than maximum in " << name << "\n ValueMinimum: \t"
+               << uof64ParameterValueMin << "\n ValueMaximum: \t" << uof64ParameterValueMax;
         if (uof64ParameterValueDefault < uof64ParameterValueMin)
-            os << "\nDefault smaller than minimum " << name << "\n DefaultValue: \t" << uof64ParameterValueDefault
-               << "\n ValueMinimum: \t" << uof64ParameterValueMin;
+            os << "\nDefault smaller than minimum " << name << "\n DefaultValue: \t"
+               << uof64ParameterValueDefault << "\n ValueMinimum: \t" << uof64ParameterValueMin;
         if (uof64ParameterValueDefault > uof64ParameterValueMax)
-            os << "\nDefault larger than maximum " << name << "\n DefaultValue: \t" << uof64ParameterValueDefault
-               << "\n ValueMaximum: \t" << uof64ParameterValueMax;
+            os << "\nDefault larger than maximum " << name << "\n DefaultValue: \t"
+               << uof64ParameterValueDefault << "\n ValueMaximum: \t" << uof64ParameterValueMax;
         if (uoenuParameterAccessability == enuAccessInput) {
             if (Value < uof64ParameterValueMin)
                 os << "\nValue smaller than minimum " << name << "\n Value       : \t" << Value
