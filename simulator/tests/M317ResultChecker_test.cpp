@@ -236,6 +236,7 @@ TEST_F(M317ResultCheckerTest, CorrectionsAndNearProblems) {
          "NearOK OutOfBoundaryError (value=0.5 smaller than min=1) in PopulationsCarryingCapacity(K) "},
         {"value above its bound", enuSeedForRNDGenerator, 0, "3e9",
          "NearOK OutOfBoundaryError (value=3000000000 larger than max=2000000000) in SeedForRNDGenerator(rndseed) "},
+        {"a machine faster than 10 MINDS", enuPerformanceMINDSInCurrentSingleRun, 0, "57.5", "OK"},
         {"inconsistent coefficient of variation", enuFitnessDistributionOverallGenetic, 2, "0.5",
          "NearOKInconsistentCV in Df (CVread: 0.5 CVcomputed: "},
     };
