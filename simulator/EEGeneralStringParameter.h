@@ -7,10 +7,10 @@
 #include <vector>
 
 struct EEGeneralStringParameter {
-  int32_t uoi32CodeID;
-  std::string uostrTabID;
-  std::string uostrName;
-  std::string uostrValue;
+    int32_t uoi32CodeID;
+    std::string uostrTabID;
+    std::string uostrName;
+    std::string uostrValue;
 };
 
 extern std::vector<EEGeneralStringParameter> eGeneralStringParameter;

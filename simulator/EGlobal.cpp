@@ -50,7 +50,8 @@ void voiObjectToHeap(EIndividual* object) {
 
 int32_t i32ClearAllHeaps() {
     if (eMemory.povctMultiHeap.empty()) {
-        eConsole.Error("The SMemoryRecycler has no internal heaps. This must be an error in the engine code.");
+        eConsole.Error(
+            "The SMemoryRecycler has no internal heaps. This must be an error in the engine code.");
         return 0;
     }
     try {

@@ -23,9 +23,9 @@ double f64RelativeTimeInSeconds();
 void voiRecoverIntermediateResult();
 
 // Engine values the frame reads and resets.
-double f64ParameterErrors();                       // "Errors"
-double f64ParameterEvoTimeInCurrentSingleRunSeconds();  // "EvoTimeInCurrentSingleRunObservedSeconds"
+double f64ParameterErrors();                           // "Errors"
+double f64ParameterEvoTimeInCurrentSingleRunSeconds(); // "EvoTimeInCurrentSingleRunObservedSeconds"
 void voiResetParameterEvoTimeInCurrentSingleRun();
-double f64ParameterGigaIndividualsInCurrentSingleRun();  // "GigaIndividualsInCurrentSingleRunObserved"
+double f64ParameterGigaIndividualsInCurrentSingleRun(); // "GigaIndividualsInCurrentSingleRunObserved"
 // The results checker of the world: quality word of a stored result record ("OK" when sound).
 std::string strCheckStoredResultRecord(const std::string& record);

@@ -9,21 +9,39 @@
 #include <sstream>
 
 namespace {
-std::string Q(const char* operation) { return std::string("EIndividual::") + operation; }
+std::string Q(const char* operation) {
+    return std::string("EIndividual::") + operation;
+}
 } // namespace
 
 std::string EIndividual::strExecuteCommand(const std::string&) {
     voiReportNotImplemented(Q("strExecuteCommand"));
     return " failed!";
 }
-void EIndividual::voiEvolveOneStep() { voiReportNotImplemented(Q("voiEvolveOneStep")); }
-void EIndividual::voiEvolveAndObserveOneStep() { voiReportNotImplemented(Q("voiEvolveAndObserveOneStep")); }
-void EIndividual::voiActualize() { poindsOld = poindsNew; }
-EIndividual* EIndividual::inoGetPointerToSelf() { return this; }
-int32_t EIndividual::i32GetInoClassEnumID() { return i32ClassEnumID; }
-std::string EIndividual::strGetConsolePromptID() { return "ind"; }
-std::string EIndividual::strGetClassName() { return "EIndividual"; }
-std::string EIndividual::strGetObjectName() { return "Some nameless EIndividual"; }
+void EIndividual::voiEvolveOneStep() {
+    voiReportNotImplemented(Q("voiEvolveOneStep"));
+}
+void EIndividual::voiEvolveAndObserveOneStep() {
+    voiReportNotImplemented(Q("voiEvolveAndObserveOneStep"));
+}
+void EIndividual::voiActualize() {
+    poindsOld = poindsNew;
+}
+EIndividual* EIndividual::inoGetPointerToSelf() {
+    return this;
+}
+int32_t EIndividual::i32GetInoClassEnumID() {
+    return i32ClassEnumID;
+}
+std::string EIndividual::strGetConsolePromptID() {
+    return "ind";
+}
+std::string EIndividual::strGetClassName() {
+    return "EIndividual";
+}
+std::string EIndividual::strGetObjectName() {
+    return "Some nameless EIndividual";
+}
 std::string EIndividual::strCmdHelp() {
     return "This is the unspecified help text of EIndividual as issued by EIndividual::strCmdHelp. "
            "The current engine has no commands for individuals.\n";
@@ -70,26 +88,36 @@ std::string EIndividual::strCmdSaveMemoryIncludingLowerLevels(std::ostream&) {
     return "Nothing has been saved by EIndividual::strSaveMemoryIncludingLowerLevels()";
 }
 bool EIndividual::booIsHotCommand(const std::string& a) {
-    eConsole.Error(Q("booIsHotCommand") + "(const string& rrstrCommand)  was called with '" + a +
-                   "' as parameter. This message indicates more work for the current engine programmer, since it "
-                   "should either never be called or reimplemented.");
+    eConsole.Error(
+        Q("booIsHotCommand") + "(const string& rrstrCommand)  was called with '" + a +
+        "' as parameter. This message indicates more work for the current engine programmer, since it "
+        "should either never be called or reimplemented.");
     return true;
 }
 bool EIndividual::booNextParameterIsKnown(const std::string& a) {
-    eConsole.Error(Q("booNextParameterIsKnown") + "(const string& rrstrCommand)  was called with '" + a +
-                   "' as parameter. This message indicates more work for the current engine programmer, since it "
-                   "should either never be called or reimplemented.");
+    eConsole.Error(
+        Q("booNextParameterIsKnown") + "(const string& rrstrCommand)  was called with '" + a +
+        "' as parameter. This message indicates more work for the current engine programmer, since it "
+        "should either never be called or reimplemented.");
     return false;
 }
-bool EIndividual::booObjectIsCollection() { return false; }
-bool EIndividual::booObjectIsRecyclable() { return true; }
-bool EIndividual::booObjectIsEvolvable() { return true; }
-int32_t EIndividual::i32GetObjectSize() { return int32_t(sizeof(EIndividual)); }
+bool EIndividual::booObjectIsCollection() {
+    return false;
+}
+bool EIndividual::booObjectIsRecyclable() {
+    return true;
+}
+bool EIndividual::booObjectIsEvolvable() {
+    return true;
+}
+int32_t EIndividual::i32GetObjectSize() {
+    return int32_t(sizeof(EIndividual));
+}
 
-#define M317_PLACEHOLDER_RETURN(type, name, params, value)                                                    \
-    type EIndividual::name params {                                                                            \
-        voiReportNotImplemented(Q(#name));                                                                     \
-        return value;                                                                                          \
+#define M317_PLACEHOLDER_RETURN(type, name, params, value)                                                   \
+    type EIndividual::name params {                                                                          \
+        voiReportNotImplemented(Q(#name));                                                                   \
+        return value;                                                                                        \
     }
 M317_PLACEHOLDER_RETURN(int32_t, i32GetLowerObjectsCounter, (), 0)
 M317_PLACEHOLDER_RETURN(int32_t, i32GetLowerObjectsNewCounter, (), 0)
@@ -116,7 +144,9 @@ void EIndividual::voiRemoveToHeap() {
     voiObjectToHeap(this);
 }
 
-int32_t EIndividual::i32AgeIndex() { return eWorld ? eWorld->podatWorldtime - poindsOld.podatBirthdate : 0; }
+int32_t EIndividual::i32AgeIndex() {
+    return eWorld ? eWorld->podatWorldtime - poindsOld.podatBirthdate : 0;
+}
 
 int32_t EIndividual::datAge() {
     if (!eWorld || eWorld->podatTimeresolution == 0) return i32AgeIndex();

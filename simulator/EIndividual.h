@@ -80,7 +80,9 @@ public:
     virtual int32_t datAge();
     // Set the new next / new previous link.
     virtual void voiNeighbourPutNext(EIndividual* next) { poindsNew.ppinoNextIndividual = next; }
-    virtual void voiNeighbourPutPrevious(EIndividual* previous) { poindsNew.ppinoPreviousIndividual = previous; }
+    virtual void voiNeighbourPutPrevious(EIndividual* previous) {
+        poindsNew.ppinoPreviousIndividual = previous;
+    }
     virtual SIntelligentObject* inoLowerInsertAfter(EIndividual* where);
     // The general insertion: a recycled or new individual linked into the new list after where.
     virtual EIndividual* inoNeighbourInsertAfter(EIndividual* where);

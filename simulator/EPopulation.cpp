@@ -5,7 +5,9 @@
 #include <sstream>
 
 namespace {
-std::string Q(const char* operation) { return std::string("EPopulation::") + operation; }
+std::string Q(const char* operation) {
+    return std::string("EPopulation::") + operation;
+}
 
 void voiInitSentinelState(EIndividualState& state, EIndividual* previous, EIndividual* next) {
     state.ppinoPreviousIndividual = previous;
@@ -14,7 +16,9 @@ void voiInitSentinelState(EIndividualState& state, EIndividual* previous, EIndiv
     state.pof64Fitness = -1000000000.0;
 }
 
-EIndividual* asIndividual(SIntelligentObject* object) { return static_cast<EIndividual*>(object); }
+EIndividual* asIndividual(SIntelligentObject* object) {
+    return static_cast<EIndividual*>(object);
+}
 } // namespace
 
 EPopulation::EPopulation() {
@@ -24,7 +28,9 @@ EPopulation::EPopulation() {
     voiInitSentinelState(uoindInternalLast.poindsNew, &uoindInternalFirst, nullptr);
 }
 
-EPopulation::~EPopulation() { EPopulation::i32DeleteAllOldLowerObjects(); }
+EPopulation::~EPopulation() {
+    EPopulation::i32DeleteAllOldLowerObjects();
+}
 
 std::string EPopulation::strExecuteCommand(const std::string&) {
     voiReportNotImplemented(Q("strExecuteCommand"));
@@ -40,7 +46,8 @@ void EPopulation::voiActualize() {
     EPopulationState& s = uopopsNew;
     if (s.uoi32NumberOfIndividuals != 0) {
         const double number = s.uoi32NumberOfIndividuals;
-        s.uof64DensityConstraintsFactor = s.uoi32Capacity / (number * (s.uof64SumOfCurrentReproCapacity / number));
+        s.uof64DensityConstraintsFactor =
+            s.uoi32Capacity / (number * (s.uof64SumOfCurrentReproCapacity / number));
         if (s.uof64DensityConstraintsFactor > 1.0) s.uof64DensityConstraintsFactor = 1.0;
     } else {
         s.uof64DensityConstraintsFactor = 1.0;
@@ -53,15 +60,24 @@ EPopulation* EPopulation::inoGetPointerToSelf() {
     eConsole.Warning("EPopulation::inoGetPointerToSelf was called!");
     return this;
 }
-int32_t EPopulation::i32GetInoClassEnumID() { return i32ClassEnumID; }
-std::string EPopulation::strGetConsolePromptID() { return "pop"; }
-std::string EPopulation::strGetClassName() { return "EPopulation"; }
-std::string EPopulation::strGetObjectName() { return "Some lonely EPopulation"; }
+int32_t EPopulation::i32GetInoClassEnumID() {
+    return i32ClassEnumID;
+}
+std::string EPopulation::strGetConsolePromptID() {
+    return "pop";
+}
+std::string EPopulation::strGetClassName() {
+    return "EPopulation";
+}
+std::string EPopulation::strGetObjectName() {
+    return "Some lonely EPopulation";
+}
 
 std::string EPopulation::strCmdCreateLower(const std::string&) {
     uoindInternalFirst.inoNeighbourInsertAfter(&uoindInternalFirst);
-    eConsole.Warning("EPopulation::strCmdCreateLower() was called!\nThe individual created has to be initialized "
-                     "properly. ");
+    eConsole.Warning(
+        "EPopulation::strCmdCreateLower() was called!\nThe individual created has to be initialized "
+        "properly. ");
     return "????";
 }
 
@@ -93,33 +109,38 @@ std::string EPopulation::strStateText(const EPopulationState& state) {
 }
 
 std::string EPopulation::strCmdListLowerObjects(const std::string& options) {
-    std::string reply = " failed!";
+    bool listed = false;
     if (options.find("old") != std::string::npos) {
         voiListThroughOut(false);
-        reply = "#";
+        listed = true;
     }
     if (options.find("new") != std::string::npos) {
         voiListThroughOut(true);
-        reply = "#";
+        listed = true;
     }
     if (options.find("info") != std::string::npos) {
         SPosition pos;
         const std::string name = strGetClassName();
         std::ostringstream text;
-        text << "#" << "\nInformation about population " << name << " : "
-             << "\n Old Lower First Object (inoLowerSwitchToFirstIn):\t " << strObjectIdentity(inoLowerSwitchToFirstIn(pos))
+        text << "#"
+             << "\nInformation about population " << name << " : "
+             << "\n Old Lower First Object (inoLowerSwitchToFirstIn):\t "
+             << strObjectIdentity(inoLowerSwitchToFirstIn(pos))
              << "\n New Lower First Object (inoLowerSwitchToFirstNewIn):\t "
              << strObjectIdentity(inoLowerSwitchToFirstNewIn(pos))
-             << "\n Old Lower Last Object (inoLowerSwitchToLastIn):\t " << strObjectIdentity(inoLowerSwitchToLastIn(pos))
+             << "\n Old Lower Last Object (inoLowerSwitchToLastIn):\t "
+             << strObjectIdentity(inoLowerSwitchToLastIn(pos))
              << "\n New Lower Last Object (inoLowerSwitchToLastNewIn):\t "
              << strObjectIdentity(inoLowerSwitchToLastNewIn(pos))
-             << "\n Old Lower Objects Counter (i32GetLowerObjectsCounter()):\t " << i32GetLowerObjectsCounter()
-             << "\n New Lower Objects Counter: (i32GetLowerObjectsNewCounter()):\t " << i32GetLowerObjectsNewCounter()
-             << "\n Old state of population " << name << " : " << strStateText(uopopsOld)
-             << "\n New state of population " << name << " : " << strStateText(uopopsNew);
-        reply = text.str();
+             << "\n Old Lower Objects Counter (i32GetLowerObjectsCounter()):\t "
+             << i32GetLowerObjectsCounter()
+             << "\n New Lower Objects Counter: (i32GetLowerObjectsNewCounter()):\t "
+             << i32GetLowerObjectsNewCounter() << "\n Old state of population " << name << " : "
+             << strStateText(uopopsOld) << "\n New state of population " << name << " : "
+             << strStateText(uopopsNew);
+        return text.str();
     }
-    return reply;
+    return listed ? "#" : " failed!";
 }
 
 std::string EPopulation::strCmdSaveMemoryIncludingLowerLevels(std::ostream&) {
@@ -127,14 +148,30 @@ std::string EPopulation::strCmdSaveMemoryIncludingLowerLevels(std::ostream&) {
     return "Nothing has been saved by EPopulation::strSaveMemoryIncludingLowerLevels()";
 }
 
-bool EPopulation::booObjectIsCollection() { return true; }
-bool EPopulation::booObjectIsRecyclable() { return false; }
-bool EPopulation::booObjectIsEvolvable() { return true; }
-int32_t EPopulation::i32GetObjectSize() { return int32_t(sizeof(EPopulation)); }
-int32_t EPopulation::i32GetLowerObjectsCounter() { return uopopsOld.uoi32NumberOfIndividuals; }
-int32_t EPopulation::i32GetLowerObjectsNewCounter() { return uopopsNew.uoi32NumberOfIndividuals; }
-int32_t EPopulation::i32GetLowerObjectSize() { return int32_t(sizeof(EIndividual)); }
-int32_t EPopulation::i32GetLowerObjectsTotalSize() { return i32GetLowerObjectsCounter() * i32GetLowerObjectSize(); }
+bool EPopulation::booObjectIsCollection() {
+    return true;
+}
+bool EPopulation::booObjectIsRecyclable() {
+    return false;
+}
+bool EPopulation::booObjectIsEvolvable() {
+    return true;
+}
+int32_t EPopulation::i32GetObjectSize() {
+    return int32_t(sizeof(EPopulation));
+}
+int32_t EPopulation::i32GetLowerObjectsCounter() {
+    return uopopsOld.uoi32NumberOfIndividuals;
+}
+int32_t EPopulation::i32GetLowerObjectsNewCounter() {
+    return uopopsNew.uoi32NumberOfIndividuals;
+}
+int32_t EPopulation::i32GetLowerObjectSize() {
+    return int32_t(sizeof(EIndividual));
+}
+int32_t EPopulation::i32GetLowerObjectsTotalSize() {
+    return i32GetLowerObjectsCounter() * i32GetLowerObjectSize();
+}
 
 namespace {
 // A list end: the real individual next to a sentinel, or null (and a null position) for none.
@@ -167,7 +204,9 @@ EIndividual* EPopulation::inoLowerSwitchToFirstNewIn(SPosition& pos) {
 EIndividual* EPopulation::inoLowerSwitchToLastNewIn(SPosition& pos) {
     return endOrNone(uoindInternalLast.poindsNew.ppinoPreviousIndividual, &uoindInternalFirst, pos);
 }
-EIndividual* EPopulation::inoLowerSwitchToNextOf(SPosition& pos) { return step(pos, &EIndividual::inoNeighbourGetNext); }
+EIndividual* EPopulation::inoLowerSwitchToNextOf(SPosition& pos) {
+    return step(pos, &EIndividual::inoNeighbourGetNext);
+}
 EIndividual* EPopulation::inoLowerSwitchToPreviousOf(SPosition& pos) {
     return step(pos, &EIndividual::inoNeighbourGetPrevious);
 }
@@ -183,7 +222,9 @@ SIntelligentObject* EPopulation::inoLowerInsertAfter(SIntelligentObject* where) 
     return where->inoNeighbourInsertAfter(where);
 }
 
-SIntelligentObject* EPopulation::inoNeighbourInsertAfter(SIntelligentObject*) { return nullptr; }
+SIntelligentObject* EPopulation::inoNeighbourInsertAfter(SIntelligentObject*) {
+    return nullptr;
+}
 
 int32_t EPopulation::i32DeleteAllOldLowerObjects() {
     EIndividual* individual = uoindInternalFirst.poindsOld.ppinoNextIndividual;
@@ -203,5 +244,9 @@ void EPopulation::voiRegisterNewIndividualsReproCapacity(double capacity) {
     if (capacity > uopopsNew.uof64HighestFitness) uopopsNew.uof64HighestFitness = capacity;
     if (capacity < uopopsNew.uof64LowestFitness) uopopsNew.uof64LowestFitness = capacity;
 }
-void EPopulation::voiIndividualHadBeenAdded() { ++uopopsNew.uoi32NumberOfIndividuals; }
-void EPopulation::voiIndividualHadBeenRemoved() { --uopopsNew.uoi32NumberOfIndividuals; }
+void EPopulation::voiIndividualHadBeenAdded() {
+    ++uopopsNew.uoi32NumberOfIndividuals;
+}
+void EPopulation::voiIndividualHadBeenRemoved() {
+    --uopopsNew.uoi32NumberOfIndividuals;
+}

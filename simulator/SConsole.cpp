@@ -2,15 +2,16 @@
 
 #include "EGlobal.h"
 #include "EWorld.h"
+#include "M317Glob.h"
 #include "SExceptions.h"
-#include "SFiles.h"
+#include "SFileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <iostream>
-#include <algorithm>
 #include <limits>
 #include <sstream>
 
@@ -29,28 +30,42 @@ const char* const pchaLogLimitNotice =
     "************ or make shure fewer messages are recorded during evolution \n"
     "************ or decrease the number of simulations you put into a single run file.   \n";
 
+// Kept outside eConsole and constant-initialised, so the controller can install it at any time.
+constinit SConsoleControllerLink* ppControllerLink = nullptr;
+
 // The process is ending (log limit, log failure, error limit): reports that would end it again
 // are dropped, so that the exit handler can still run to its end.
 bool pobooProcessIsEnding = false;
 
-std::string strPopInfoForCrashReports() { return ""; }
+std::string strPopInfoForCrashReports() {
+    return "";
+}
 
 } // namespace
 
-void voiCountErrorInParametersList() {}
+void voiCountErrorInParametersList() {
+    eParameter[enuErrors].Value += 1.0;
+}
 
 SConsole::SConsole() = default;
 SConsole::~SConsole() = default;
 
-void SConsole::voiSetControllerLink(SConsoleControllerLink* link) { upLink = link; }
+void SConsole::voiSetControllerLink(SConsoleControllerLink* link) {
+    ppControllerLink = link;
+}
+void voiSetConsoleControllerLink(SConsoleControllerLink* link) {
+    ppControllerLink = link;
+}
 
-const SConsoleControllerLink& SConsole::uoLink() const { return upLink ? *upLink : linkDefaults(); }
+const SConsoleControllerLink& SConsole::uoLink() const {
+    return ppControllerLink ? *ppControllerLink : linkDefaults();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Output
 
 void SConsole::Out(const std::string& text) {
-    if (upLink) upLink->voiAddToInterruptCounters(1000);
+    if (ppControllerLink) ppControllerLink->voiAddToInterruptCounters(1000);
     const SConsoleControllerLink& link = uoLink();
     if (link.booInteractiveModeIsOn() || link.booPrefBatchOutputToScreen()) voiOutputToScreen(text);
     if (link.booPrefStandardOutputToFile()) voiOutputToGlobalLog(text);
@@ -69,7 +84,8 @@ void SConsole::voiOutputToScreen(const std::string& text) {
 }
 
 void SConsole::voiOutputToGlobalLog(const std::string& text) {
-    if (postrLogFileGlobalNameForThisSession.empty()) postrLogFileGlobalNameForThisSession = "LogFileNameMissing.txt";
+    if (postrLogFileGlobalNameForThisSession.empty())
+        postrLogFileGlobalNameForThisSession = "LogFileNameMissing.txt";
     const int32_t limit = uoLink().i32PrefMaximumLogFileSize();
     if (pobooProcessIsEnding && poi32CharsWrittenToLogFileGlobal >= limit) return;
     ppfilLogFileGlobal.clear();
@@ -78,7 +94,8 @@ void SConsole::voiOutputToGlobalLog(const std::string& text) {
         ppfilLogFileGlobal << text << std::flush;
         ppfilLogFileGlobal.close();
         const int64_t total = int64_t(poi32CharsWrittenToLogFileGlobal) + int64_t(text.size());
-        poi32CharsWrittenToLogFileGlobal = int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
+        poi32CharsWrittenToLogFileGlobal =
+            int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
         return;
     }
     if (pobooProcessIsEnding) {
@@ -91,19 +108,20 @@ void SConsole::voiOutputToGlobalLog(const std::string& text) {
         // The log can no longer be written: the message goes to a substitute file.
         ppfilLogFileGlobal.close();
         std::ofstream substitute("LogSubstituteInCaseOfError.txt", std::ios::out | std::ios::app);
-        substitute << "\n\n************ LogFile was no longer good at  " << stamp
-                   << ". The following message should have been written to it:\n"
-                   << text << "\n"
-                   << "************ The simulation will no longer be continued due to potential inconsistencies "
-                      "of documentation. \n************ Start the code again and make shure the log-file is not "
-                      "disturbed.   \n"
-                   << strCrashContext();
+        substitute
+            << "\n\n************ LogFile was no longer good at  " << stamp
+            << ". The following message should have been written to it:\n"
+            << text << "\n"
+            << "************ The simulation will no longer be continued due to potential inconsistencies "
+               "of documentation. \n************ Start the code again and make shure the log-file is not "
+               "disturbed.   \n"
+            << strCrashContext();
         substitute.close();
         voiEndProcess();
         return;
     }
-    const std::string notice = std::string("************ LogFile has reached its maximum size. \n") +
-                               pchaLogLimitNotice + "\n";
+    const std::string notice =
+        std::string("************ LogFile has reached its maximum size. \n") + pchaLogLimitNotice + "\n";
     ppfilLogFileGlobal << notice << std::flush;
     ppfilLogFileGlobal.close();
     std::cout << notice << std::flush;
@@ -118,7 +136,7 @@ bool SConsole::booOpenNewGlobalLogFile() {
     ppfilLogFileGlobal.close();
     ppfilLogFileGlobal.clear();
     if (!uoLink().booPrefStandardOutputToFile()) {
-        booDeleteFile("last_minimal_log_file.txt");
+        voiDeleteFile("last_minimal_log_file.txt");
         booRenameWithoutReplacing("minimal_log_file.txt", "last_minimal_log_file.txt");
         postrLogFileGlobalNameForThisSession = "minimal_log_file.txt";
         ppfilLogFileGlobal.open(postrLogFileGlobalNameForThisSession, std::ios::out | std::ios::trunc);
@@ -130,7 +148,8 @@ bool SConsole::booOpenNewGlobalLogFile() {
     ppfilLogFileGlobal.close();
     poi32CharsWrittenToLogFileGlobal = 0;
     if (!good)
-        Warning("LogFileGlobal.good() == false. Some file error had occurred in SConsole::booOpenNewGlobalLogFile()");
+        Warning("LogFileGlobal.good() == false. Some file error had occurred in "
+                "SConsole::booOpenNewGlobalLogFile()");
     return true;
 }
 
@@ -198,9 +217,10 @@ void SConsole::Error(const std::string& text) {
 void SConsole::Warning(const std::string& text) {
     voiOutputToScreen(text + "\n\n");
     voiOutputToGlobalLog(text + "\n\n");
-    voiCount(poi32OverallWarningCounter,
-             "\nMore than 1000 Warnings have occurred. This code is too insecure to allow it continue. Please "
-             "correct the problematic statements. ");
+    voiCount(
+        poi32OverallWarningCounter,
+        "\nMore than 1000 Warnings have occurred. This code is too insecure to allow it continue. Please "
+        "correct the problematic statements. ");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,8 +277,9 @@ std::string SConsole::strInput(const std::string& prompt, long minLength, long m
                 voiClearCIN();
                 return line;
             }
-            std::cout << "* Please correct * " << "Expected length of input string is min: " << minLength
-                      << " and max: " << maxLength << " instead of " << length << " : " << std::flush;
+            std::cout << "* Please correct * "
+                      << "Expected length of input string is min: " << minLength << " and max: " << maxLength
+                      << " instead of " << length << " : " << std::flush;
             if (++attempts > 10) {
                 std::cout << "Your attempts to type in a proper input string failed thus far!" << std::endl;
                 throw EEErrorUserInput("User failed more than 10 times to type in a string of correct length",
@@ -273,8 +294,9 @@ double SConsole::f64Input(const std::string& prompt, double min, double max, dou
         voiClearCIN();
         if (std::cin.bad()) throw EEErrorHardwareSystem("The standard cin input stream is bad");
         std::cout << std::setprecision(15) << prompt << "\n"
-                  << "Enter a number between " << min << " and " << max << " or type 'd' to use default (= "
-                  << defaultValue << ") : " << std::setprecision(6) << std::flush;
+                  << "Enter a number between " << min << " and " << max
+                  << " or type 'd' to use default (= " << defaultValue << ") : " << std::setprecision(6)
+                  << std::flush;
         for (int attempts = 0;;) {
             if (std::cin.bad()) throw EEErrorHardwareSystem("The standard cin input stream is bad");
             std::string line;
@@ -304,7 +326,8 @@ double SConsole::f64Input(const std::string& prompt, double min, double max, dou
                           << wrong.hof64BadParameter << ") : " << std::setprecision(6) << std::flush;
                 if (++attempts > 10) {
                     std::cout << "Your attempts to type in proper input failed thus far!" << std::endl;
-                    throw EEErrorUserInput("User failed more than 10 times to type in a number in correct range");
+                    throw EEErrorUserInput(
+                        "User failed more than 10 times to type in a number in correct range");
                 }
             }
         }
@@ -321,9 +344,21 @@ long SConsole::i32Input(const std::string& prompt, long min, long max, long defa
 // ---------------------------------------------------------------------------------------------
 // Global forms
 
-void Error(const std::string& text) { eConsole.Error("\n*** Error: " + text); }
-void Warning(const std::string& text) { eConsole.Warning("\n*** Warning: " + text); }
-void Out(const std::string& text) { eConsole.Out(text); }
-void OutLn(const std::string& text) { eConsole.OutLn(text); }
-void OutHotLn(const std::string& text) { eConsole.OutHotLn(text); }
-std::string strGetTimeStamp() { return eConsole.strGetTimeStamp(); }
+void Error(const std::string& text) {
+    eConsole.Error("\n*** Error: " + text);
+}
+void Warning(const std::string& text) {
+    eConsole.Warning("\n*** Warning: " + text);
+}
+void Out(const std::string& text) {
+    eConsole.Out(text);
+}
+void OutLn(const std::string& text) {
+    eConsole.OutLn(text);
+}
+void OutHotLn(const std::string& text) {
+    eConsole.OutHotLn(text);
+}
+std::string strGetTimeStamp() {
+    return eConsole.strGetTimeStamp();
+}

@@ -8,8 +8,9 @@
 
 // What the console reads from and writes to the controller (the output preferences, the log
 // size limit, the front-end flag, the interrupt work counters). The controller installs its own
-// link with SConsole::voiSetControllerLink; until then the defaults of a freshly constructed
-// controller apply.
+// link with voiSetConsoleControllerLink (also from its constructor: the link is kept outside
+// eConsole, so the order of static initialisation does not matter); until then the defaults of a
+// freshly constructed controller apply.
 class SConsoleControllerLink {
 public:
     virtual ~SConsoleControllerLink() = default;
@@ -30,7 +31,7 @@ public:
     SConsole& operator=(const SConsole&) = delete;
 
     // The controller's link; null restores the defaults. The link is not owned.
-    void voiSetControllerLink(SConsoleControllerLink* link);
+    static void voiSetControllerLink(SConsoleControllerLink* link);
     const SConsoleControllerLink& uoLink() const;
 
     // Output -------------------------------------------------------------------------------
@@ -84,10 +85,12 @@ public:
 private:
     void voiCount(int32_t& counter, const char* limitText);
     void voiEndProcess(); // exit(0), once
-    SConsoleControllerLink* upLink = nullptr;
 };
 
 extern SConsole eConsole;
+
+// Same as SConsole::voiSetControllerLink.
+void voiSetConsoleControllerLink(SConsoleControllerLink* link);
 
 // Global forms used throughout the program.
 void Error(const std::string& text);   // eConsole.Error("\n*** Error: " + text)

@@ -14,16 +14,29 @@ void EEException::voiAddBadFunction(const std::string& name) {
 std::string EEException::strFormat(const char* className) const {
     std::ostringstream text;
     text << className << " *" << hostrExceptionsMessage << "* (" << hof64BadParameter << "=bad) in *"
-         << hostrFunction << "* " << "(ExceptionCode=" << hoi32ExceptionCode << ") ";
+         << hostrFunction << "* "
+         << "(ExceptionCode=" << hoi32ExceptionCode << ") ";
     return text.str();
 }
 
-std::string EEWarning::strMessage() const { return strFormat("EEWarning"); }
-std::string EEWarnHardwareSystem::strMessage() const { return strFormat("EEWarnHardwareSystem"); }
-std::string EEError::strMessage() const { return strFormat("EEError"); }
-std::string EEErrorUserInput::strMessage() const { return strFormat("EEErrorUserInput"); }
-std::string EEErrorEngineSpecific::strMessage() const { return strFormat("EEErrorEngineSpecific"); }
-std::string EEErrorHardwareSystem::strMessage() const { return strFormat("EEErrorHardwareSystem"); }
+std::string EEWarning::strMessage() const {
+    return strFormat("EEWarning");
+}
+std::string EEWarnHardwareSystem::strMessage() const {
+    return strFormat("EEWarnHardwareSystem");
+}
+std::string EEError::strMessage() const {
+    return strFormat("EEError");
+}
+std::string EEErrorUserInput::strMessage() const {
+    return strFormat("EEErrorUserInput");
+}
+std::string EEErrorEngineSpecific::strMessage() const {
+    return strFormat("EEErrorEngineSpecific");
+}
+std::string EEErrorHardwareSystem::strMessage() const {
+    return strFormat("EEErrorHardwareSystem");
+}
 
 void voiRethrowWithFunction(EEException& e, const EEGuardSite& site) {
     if (site.booClearInputFirst) eConsole.voiClearCIN();

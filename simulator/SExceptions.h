@@ -89,7 +89,7 @@ public:
 
 // How the guard reports exceptions it does not expect.
 struct EEGuardSite {
-    const char* pchaQualifiedName;      // "Class::operation"
+    const char* pchaQualifiedName;         // "Class::operation"
     const char* pchaUnspecified = nullptr; // full text for "any other exception"; default
                                            // "Unspecified error in " + name + "()! "
     bool booClearInputFirst = false;       // operations that own user interaction clear cin

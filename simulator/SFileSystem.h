@@ -16,8 +16,8 @@ void voiDeleteFile(const std::string& name);
 bool booFileOpensForReading(const std::string& name);
 
 // Rotation into three generations: delete x2, rename x1 to x2, x0 to x1, then x to x0.
-void voiRotateIntoThreeGenerations(const std::string& x, const std::string& x0,
-                                   const std::string& x1, const std::string& x2);
+void voiRotateIntoThreeGenerations(const std::string& x, const std::string& x0, const std::string& x1,
+                                   const std::string& x2);
 
 // The current working folder, cut to at most 1000 characters ("" when it cannot be read).
 std::string strCurrentDirectory();

@@ -6,7 +6,9 @@
 
 namespace {
 const char* const pchaQ = "SIntelligentObject::";
-std::string Q(const char* operation) { return std::string(pchaQ) + operation; }
+std::string Q(const char* operation) {
+    return std::string(pchaQ) + operation;
+}
 } // namespace
 
 std::string strObjectIdentity(const void* object) {
@@ -21,7 +23,8 @@ void SIntelligentObject::voiReportNotImplemented(const std::string& qualifiedNam
                                    "programmer, since it should either never be called or reimplemented.");
 }
 
-std::string SIntelligentObject::strNotImplementedReply(const std::string& qualifiedName, const char* parameterName,
+std::string SIntelligentObject::strNotImplementedReply(const std::string& qualifiedName,
+                                                       const char* parameterName,
                                                        const std::string& argument) {
     voiReportNotImplemented(qualifiedName);
     return qualifiedName + "(const string& " + parameterName + ") was called with '" + argument +
@@ -32,19 +35,34 @@ std::string SIntelligentObject::strExecuteCommand(const std::string&) {
     voiReportNotImplemented(Q("strExecuteCommand"));
     return " failed!";
 }
-void SIntelligentObject::voiEvolveOneStep() { voiReportNotImplemented(Q("voiEvolveOneStep")); }
-void SIntelligentObject::voiEvolveAndObserveOneStep() { voiReportNotImplemented(Q("voiEvolveAndObserveOneStep")); }
-void SIntelligentObject::voiActualize() { voiReportNotImplemented(Q("voiActualize")); }
+void SIntelligentObject::voiEvolveOneStep() {
+    voiReportNotImplemented(Q("voiEvolveOneStep"));
+}
+void SIntelligentObject::voiEvolveAndObserveOneStep() {
+    voiReportNotImplemented(Q("voiEvolveAndObserveOneStep"));
+}
+void SIntelligentObject::voiActualize() {
+    voiReportNotImplemented(Q("voiActualize"));
+}
 SIntelligentObject* SIntelligentObject::inoGetPointerToSelf() {
     eConsole.Warning("SIntelligentObject::inoGetPointerToSelf was called!");
     return this;
 }
-int32_t SIntelligentObject::i32GetInoClassEnumID() { return 1; }
-std::string SIntelligentObject::strGetConsolePromptID() { return "ino"; }
-std::string SIntelligentObject::strGetClassName() { return "SIntelligentObject"; }
-std::string SIntelligentObject::strGetObjectName() { return "Some lonely SIntelligentObject"; }
+int32_t SIntelligentObject::i32GetInoClassEnumID() {
+    return 1;
+}
+std::string SIntelligentObject::strGetConsolePromptID() {
+    return "ino";
+}
+std::string SIntelligentObject::strGetClassName() {
+    return "SIntelligentObject";
+}
+std::string SIntelligentObject::strGetObjectName() {
+    return "Some lonely SIntelligentObject";
+}
 std::string SIntelligentObject::strCmdHelp() {
-    return "This is the unspecified help text of SIntelligentObject as issued by SIntelligentObject::strCmdHelp. "
+    return "This is the unspecified help text of SIntelligentObject as issued by "
+           "SIntelligentObject::strCmdHelp. "
            "The current engine has no commands for this object.\n";
 }
 std::string SIntelligentObject::strCmdPrint(const std::string& a) {
@@ -78,26 +96,36 @@ std::string SIntelligentObject::strCmdSaveMemoryIncludingLowerLevels(std::ostrea
     return "Nothing has been saved by SIntelligentObject::strSaveMemoryIncludingLowerLevels()";
 }
 bool SIntelligentObject::booIsHotCommand(const std::string& a) {
-    eConsole.Error(Q("booIsHotCommand") + "(const string& rrstrCommand)  was called with '" + a +
-                   "' as parameter. This message indicates more work for the current engine programmer, since it "
-                   "should either never be called or reimplemented.");
+    eConsole.Error(
+        Q("booIsHotCommand") + "(const string& rrstrCommand)  was called with '" + a +
+        "' as parameter. This message indicates more work for the current engine programmer, since it "
+        "should either never be called or reimplemented.");
     return true;
 }
 bool SIntelligentObject::booNextParameterIsKnown(const std::string& a) {
-    eConsole.Error(Q("booNextParameterIsKnown") + "(const string& rrstrCommand)  was called with '" + a +
-                   "' as parameter. This message indicates more work for the current engine programmer, since it "
-                   "should either never be called or reimplemented.");
+    eConsole.Error(
+        Q("booNextParameterIsKnown") + "(const string& rrstrCommand)  was called with '" + a +
+        "' as parameter. This message indicates more work for the current engine programmer, since it "
+        "should either never be called or reimplemented.");
     return false;
 }
-bool SIntelligentObject::booObjectIsCollection() { return false; }
-bool SIntelligentObject::booObjectIsRecyclable() { return false; }
-bool SIntelligentObject::booObjectIsEvolvable() { return false; }
-int32_t SIntelligentObject::i32GetObjectSize() { return int32_t(sizeof(SIntelligentObject)); }
+bool SIntelligentObject::booObjectIsCollection() {
+    return false;
+}
+bool SIntelligentObject::booObjectIsRecyclable() {
+    return false;
+}
+bool SIntelligentObject::booObjectIsEvolvable() {
+    return false;
+}
+int32_t SIntelligentObject::i32GetObjectSize() {
+    return int32_t(sizeof(SIntelligentObject));
+}
 
-#define M317_PLACEHOLDER_RETURN(type, name, params, value)                                                    \
-    type SIntelligentObject::name params {                                                                     \
-        voiReportNotImplemented(Q(#name));                                                                     \
-        return value;                                                                                          \
+#define M317_PLACEHOLDER_RETURN(type, name, params, value)                                                   \
+    type SIntelligentObject::name params {                                                                   \
+        voiReportNotImplemented(Q(#name));                                                                   \
+        return value;                                                                                        \
     }
 M317_PLACEHOLDER_RETURN(int32_t, i32GetLowerObjectsCounter, (), 0)
 M317_PLACEHOLDER_RETURN(int32_t, i32GetLowerObjectsNewCounter, (), 0)
@@ -121,8 +149,12 @@ M317_PLACEHOLDER_RETURN(SIntelligentObject*, inoNeighbourInsertAfter, (SIntellig
 M317_PLACEHOLDER_RETURN(int32_t, i32DeleteAllOldLowerObjects, (), 0)
 #undef M317_PLACEHOLDER_RETURN
 
-void SIntelligentObject::voiNeighbourPutNext(SIntelligentObject*) { voiReportNotImplemented(Q("voiNeighbourPutNext")); }
+void SIntelligentObject::voiNeighbourPutNext(SIntelligentObject*) {
+    voiReportNotImplemented(Q("voiNeighbourPutNext"));
+}
 void SIntelligentObject::voiNeighbourPutPrevious(SIntelligentObject*) {
     voiReportNotImplemented(Q("voiNeighbourPutPrevious"));
 }
-void SIntelligentObject::voiRemoveToHeap() { voiReportNotImplemented(Q("voiRemoveToHeap")); }
+void SIntelligentObject::voiRemoveToHeap() {
+    voiReportNotImplemented(Q("voiRemoveToHeap"));
+}

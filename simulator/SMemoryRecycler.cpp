@@ -3,7 +3,8 @@
 SMemoryRecycler eMemory;
 
 SMemoryRecycler::SMemoryRecycler()
-    : poi32CurrentlyHighestHeapIndex(i32NumberOfHeaps), povctMultiHeap(std::size_t(i32NumberOfHeaps), SHeap()) {}
+    : poi32CurrentlyHighestHeapIndex(i32NumberOfHeaps),
+      povctMultiHeap(std::size_t(i32NumberOfHeaps), SHeap()) {}
 
 #include "EGlobal.h"
 

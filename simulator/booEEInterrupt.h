@@ -9,3 +9,6 @@ bool booEEInterruptFast();
 bool booEEInterruptSlow();
 // The one-line instruction printed when a simulation starts.
 std::string strEEHowToInterruptMessage();
+
+// Writes "break filetemplate.txt" and "kill filetemplate.txt" (replacing old copies).
+void voiWriteTemplateFiles();

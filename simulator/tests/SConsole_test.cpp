@@ -1,6 +1,7 @@
 #include "EGlobal.h"
 #include "EWorld.h"
 #include "M317BaseTestSupport.h"
+#include "M317Glob.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 
@@ -13,11 +14,13 @@ using namespace m317test;
 namespace fs = std::filesystem;
 
 namespace {
-const char* const pchaStampPattern = "[0-9]{4}(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[0-9]{2}_[0-9]{2}h[0-9]{2}m[0-9]{2}";
+const char* const pchaStampPattern =
+    "[0-9]{4}(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[0-9]{2}_[0-9]{2}h[0-9]{2}m[0-9]{2}";
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 } // namespace
@@ -43,8 +46,9 @@ TEST_F(SConsoleTest, OutFollowsInteractiveModeAndOutputPreferences) {
         bool interactive, toScreen, toFile, expectScreen, expectLog;
     };
     const Case cases[] = {
-        {false, false, false, false, false}, {false, true, false, true, false}, {false, false, true, false, true},
-        {false, true, true, true, true},     {true, false, false, true, false}, {true, false, true, true, true},
+        {false, false, false, false, false}, {false, true, false, true, false},
+        {false, false, true, false, true},   {false, true, true, true, true},
+        {true, false, false, true, false},   {true, false, true, true, true},
     };
     for (const Case& c : cases) {
         link.interactive = c.interactive;
@@ -56,7 +60,8 @@ TEST_F(SConsoleTest, OutFollowsInteractiveModeAndOutputPreferences) {
         const int64_t before = link.fast;
         eConsole.Out("routed text");
         EXPECT_EQ(screen.str() == "routed text", c.expectScreen) << c.interactive << c.toScreen << c.toFile;
-        EXPECT_EQ(strReadFile("route.log") == "routed text", c.expectLog) << c.interactive << c.toScreen << c.toFile;
+        EXPECT_EQ(strReadFile("route.log") == "routed text", c.expectLog)
+            << c.interactive << c.toScreen << c.toFile;
         EXPECT_EQ(link.fast - before, 1000);
         EXPECT_EQ(link.slow, link.fast);
     }
@@ -134,10 +139,46 @@ TEST_F(SConsoleDeathTest, LogSizeLimitEndsTheProcessWithAPanicReport) {
     EXPECT_EQ(log.find("TRIGGER"), std::string::npos);
     std::string panic;
     for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind("Panic_at_", 0) == 0) panic = strReadFile(entry.path().string());
+        if (entry.path().filename().string().rfind("Panic_at_", 0) == 0)
+            panic = strReadFile(entry.path().string());
     EXPECT_NE(panic.find("************ LogFile has reached its maximum size at  "), std::string::npos);
-    EXPECT_NE(panic.find("\nCurrently computing (old) individual 0 at current (new) generation 0"), std::string::npos);
+    EXPECT_NE(panic.find("\nCurrently computing (old) individual 0 at current (new) generation 0"),
+              std::string::npos);
     EXPECT_EQ(panic.find("TRIGGER"), std::string::npos);
+}
+
+namespace {
+// An exit handler like the program's: it still logs and reports while the process ends.
+void voiLoggingExitHandler() {
+    eConsole.voiOutputToGlobalLog("written by the exit handler");
+    Error("reported by the exit handler");
+    std::ofstream("handler-finished.txt") << "yes";
+}
+} // namespace
+
+TEST_F(SConsoleDeathTest, ExitHandlerThatLogsRunsToItsEndAfterTheLogLimitOrTheErrorLimit) {
+    eConsole.postrLogFileGlobalNameForThisSession = "limit.log";
+    for (const bool errorLimit : {false, true}) {
+        fs::remove("handler-finished.txt");
+        fs::remove("limit.log");
+        link.limit = errorLimit ? 2000000 : 10;
+        EXPECT_EXIT(
+            {
+                std::atexit(voiLoggingExitHandler);
+                if (errorLimit)
+                    for (int i = 0; i < 1001; ++i)
+                        Error("e");
+                else
+                    for (int i = 0; i < 3; ++i)
+                        eConsole.voiOutputToGlobalLog("0123456789");
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(strReadFile("handler-finished.txt"), "yes") << errorLimit;
+        // Past the size limit nothing more reaches the log; below it the handler's text does.
+        EXPECT_EQ(strReadFile("limit.log").find("written by the exit handler") != std::string::npos,
+                  errorLimit);
+    }
 }
 
 TEST_F(SConsoleDeathTest, UnwritableLogEndsTheProcessThroughTheSubstituteFile) {
@@ -154,7 +195,8 @@ TEST_F(SConsoleDeathTest, UnwritableLogEndsTheProcessThroughTheSubstituteFile) {
     EXPECT_NE(substitute.find("************ LogFile was no longer good at  "), std::string::npos);
     EXPECT_NE(substitute.find("The following message should have been written to it:\nlost message\n"),
               std::string::npos);
-    EXPECT_NE(substitute.find("Start the code again and make shure the log-file is not disturbed."), std::string::npos);
+    EXPECT_NE(substitute.find("Start the code again and make shure the log-file is not disturbed."),
+              std::string::npos);
 }
 
 TEST_F(SConsoleDeathTest, LogThatCannotBeCreatedAtStartEndsTheProcess) {
@@ -178,6 +220,7 @@ TEST_F(SConsoleDeathTest, LogThatCannotBeCreatedAtStartEndsTheProcess) {
 
 TEST_F(SConsoleTest, ErrorsAndWarningsGoToScreenAndLogRegardlessOfPreferencesAndAreCounted) {
     eConsole.postrLogFileGlobalNameForThisSession = "e.log";
+    const double errorsBefore = eParameter[enuErrors].Value;
     Error("bad thing");
     Warning("odd thing");
     eConsole.Error("plain");
@@ -186,6 +229,8 @@ TEST_F(SConsoleTest, ErrorsAndWarningsGoToScreenAndLogRegardlessOfPreferencesAnd
     EXPECT_EQ(strReadFile("e.log"), expected);
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 2);
     EXPECT_EQ(eConsole.i32GetNumberOfWarnings(), 1);
+    // Every error and warning also counts in the "Errors" record of the parameters list.
+    EXPECT_EQ(eParameter[enuErrors].Value - errorsBefore, 3.0);
 }
 
 TEST_F(SConsoleDeathTest, TheThousandAndFirstErrorOrWarningEndsTheProcess) {
@@ -193,7 +238,8 @@ TEST_F(SConsoleDeathTest, TheThousandAndFirstErrorOrWarningEndsTheProcess) {
     for (const bool warnings : {false, true}) {
         fs::remove("limit.log");
         auto report = [warnings](int n) {
-            for (int i = 0; i < n; ++i) warnings ? Warning("w") : Error("e");
+            for (int i = 0; i < n; ++i)
+                warnings ? Warning("w") : Error("e");
         };
         EXPECT_EXIT(
             {
@@ -208,11 +254,13 @@ TEST_F(SConsoleDeathTest, TheThousandAndFirstErrorOrWarningEndsTheProcess) {
             },
             ::testing::ExitedWithCode(0), "");
         const std::string log = strReadFile("limit.log");
-        EXPECT_NE(log.find(warnings ? "\nMore than 1000 Warnings have occurred. This code is too insecure to allow it "
-                                      "continue. Please correct the problematic statements. "
-                                    : "\nMore than 1000 Errors have occurred. This code is too insecure to allow it "
-                                      "continue. Please correct the problematic statements. "),
-                  std::string::npos);
+        EXPECT_NE(
+            log.find(warnings
+                         ? "\nMore than 1000 Warnings have occurred. This code is too insecure to allow it "
+                           "continue. Please correct the problematic statements. "
+                         : "\nMore than 1000 Errors have occurred. This code is too insecure to allow it "
+                           "continue. Please correct the problematic statements. "),
+            std::string::npos);
     }
 }
 
@@ -231,8 +279,9 @@ TEST_F(SConsoleTest, CrashContextShowsProgressWorldTimeAndParametersList) {
     world.podatWorldtime = 77;
     eWorld = &world;
     eProgressInd = 5;
-    EXPECT_EQ(eConsole.strCrashContext(), "\nCurrently computing (old) individual 5 at current (new) generation 77"
-                                          "\n\nParametersList at crashtime:\nLIST\n\nPopulation info at crashtime:");
+    EXPECT_EQ(eConsole.strCrashContext(),
+              "\nCurrently computing (old) individual 5 at current (new) generation 77"
+              "\n\nParametersList at crashtime:\nLIST\n\nPopulation info at crashtime:");
     eProgressInd = 0;
 }
 
@@ -289,14 +338,16 @@ TEST_F(SConsoleTest, StringPromptAcceptsLengthsWithinBoundsAndRetries) {
         screen.clear();
         ScriptedStdin in("toolong\n\t a b\n");
         EXPECT_EQ(eConsole.strInput("Name", 1, 5), "\t a b");
-        EXPECT_NE(screen.str().find("* Please correct * Expected length of input string is min: 1 and max: 5 instead "
-                                    "of 7 : "),
+        EXPECT_NE(screen.str().find(
+                      "* Please correct * Expected length of input string is min: 1 and max: 5 instead "
+                      "of 7 : "),
                   std::string::npos);
     }
     {
         // Ten wrong answers are corrected by the eleventh.
         std::string script;
-        for (int i = 0; i < 10; ++i) script += "xxxxxxxx\n";
+        for (int i = 0; i < 10; ++i)
+            script += "xxxxxxxx\n";
         ScriptedStdin in(script + "ok\n");
         EXPECT_EQ(eConsole.strInput("Name", 1, 5), "ok");
     }
@@ -304,18 +355,21 @@ TEST_F(SConsoleTest, StringPromptAcceptsLengthsWithinBoundsAndRetries) {
 
 TEST_F(SConsoleTest, StringPromptGivesUpAfterElevenWrongAnswers) {
     std::string script;
-    for (int i = 0; i < 11; ++i) script += "123456\n";
+    for (int i = 0; i < 11; ++i)
+        script += "123456\n";
     ScriptedStdin in(script + "ok\n");
     try {
         eConsole.strInput("Name", 1, 5);
         FAIL() << "no exception";
     } catch (EEErrorUserInput& e) {
-        EXPECT_EQ(e.hostrExceptionsMessage, "User failed more than 10 times to type in a string of correct length");
+        EXPECT_EQ(e.hostrExceptionsMessage,
+                  "User failed more than 10 times to type in a string of correct length");
         EXPECT_EQ(e.hof64BadParameter, 6);
         EXPECT_EQ(e.hostrFunction, "SConsole::strInput");
     }
     EXPECT_EQ(count(screen.str(), "* Please correct *"), 11u);
-    EXPECT_NE(screen.str().find("Your attempts to type in a proper input string failed thus far!\n"), std::string::npos);
+    EXPECT_NE(screen.str().find("Your attempts to type in a proper input string failed thus far!\n"),
+              std::string::npos);
 }
 
 TEST_F(SConsoleTest, StringPromptRejectsImpossibleBoundsBeforePrompting) {
@@ -347,18 +401,12 @@ TEST_F(SConsoleTest, NumberPromptAnswers) {
         double expected;
     };
     const Case cases[] = {
-        {"5\n", 5},
-        {"2\n", 2},           // bounds are inclusive
-        {"10\n", 10},
-        {"1e1\n", 10},        // exponent notation is a number
-        {"  7.5  \n", 7.5},
-        {"d\n", 99},          // the default, even outside the range
-        {"xyzd\n", 99},       // a d anywhere
-        {"3 d\n", 99},
-        {"1 2\n4\n", 4},      // two numbers: format error, then a right answer
-        {"abc\n4\n", 4},
-        {"12abc\n4\n", 4},
-        {"1\n11\n3\n", 3},    // too small, too large, right
+        {"5\n", 5},         {"2\n", 2},      // bounds are inclusive
+        {"10\n", 10},       {"1e1\n", 10},   // exponent notation is a number
+        {"  7.5  \n", 7.5}, {"d\n", 99},     // the default, even outside the range
+        {"xyzd\n", 99},                      // a d anywhere
+        {"3 d\n", 99},      {"1 2\n4\n", 4}, // two numbers: format error, then a right answer
+        {"abc\n4\n", 4},    {"12abc\n4\n", 4}, {"1\n11\n3\n", 3}, // too small, too large, right
         {"\n6\n", 6},
     };
     for (const Case& c : cases) {
@@ -370,14 +418,16 @@ TEST_F(SConsoleTest, NumberPromptAnswers) {
 TEST_F(SConsoleTest, NumberPromptTextsUseFifteenDigits) {
     ScriptedStdin in("0.25\n1\n");
     EXPECT_EQ(eConsole.f64Input("Ratio?", 1.0 / 3.0, 2, 1.25), 1);
-    EXPECT_EQ(screen.str(), "Ratio?\nEnter a number between 0.333333333333333 and 2 or type 'd' to use default (= "
-                            "1.25) : * Please correct * Ratio?\n(Expected value min: 0.333333333333333 max: 2 "
-                            "instead of 0.25) : ");
+    EXPECT_EQ(screen.str(),
+              "Ratio?\nEnter a number between 0.333333333333333 and 2 or type 'd' to use default (= "
+              "1.25) : * Please correct * Ratio?\n(Expected value min: 0.333333333333333 max: 2 "
+              "instead of 0.25) : ");
 }
 
 TEST_F(SConsoleTest, NumberPromptGivesUpAfterElevenWrongAnswersAndAtTheEndOfInput) {
     std::string eleven;
-    for (int i = 0; i < 11; ++i) eleven += "100\n";
+    for (int i = 0; i < 11; ++i)
+        eleven += "100\n";
     for (const std::string& script : {eleven + "5\n", std::string()}) {
         ScriptedStdin in(script);
         screen.clear();
@@ -385,11 +435,13 @@ TEST_F(SConsoleTest, NumberPromptGivesUpAfterElevenWrongAnswersAndAtTheEndOfInpu
             eConsole.f64Input("N", 0, 10, 1);
             ADD_FAILURE() << "no exception";
         } catch (EEErrorUserInput& e) {
-            EXPECT_EQ(e.hostrExceptionsMessage, "User failed more than 10 times to type in a number in correct range");
+            EXPECT_EQ(e.hostrExceptionsMessage,
+                      "User failed more than 10 times to type in a number in correct range");
             EXPECT_EQ(e.hostrFunction, "SConsole::f64Input");
         }
         EXPECT_EQ(count(screen.str(), "* Please correct *"), 11u);
-        EXPECT_NE(screen.str().find("Your attempts to type in proper input failed thus far!\n"), std::string::npos);
+        EXPECT_NE(screen.str().find("Your attempts to type in proper input failed thus far!\n"),
+                  std::string::npos);
     }
     // Ten wrong answers are corrected by the eleventh.
     ScriptedStdin in(eleven.substr(4) + "5\n");

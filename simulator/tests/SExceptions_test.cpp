@@ -16,13 +16,19 @@ TEST(SExceptions, MessageNamesTheClassMessageBadValueChainAndCode) {
     };
     const Case cases[] = {
         {std::make_shared<EEWarning>("w", 1.5), "EEWarning *w* (1.5=bad) in ** (ExceptionCode=0) "},
-        {std::make_shared<EEWarnHardwareSystem>("disk", 0, "f"), "EEWarnHardwareSystem *disk* (0=bad) in *f* (ExceptionCode=0) "},
-        {std::make_shared<EEError>("e", 1.0 / 3.0, "", 7), "EEError *e* (0.333333=bad) in ** (ExceptionCode=7) "},
-        {std::make_shared<EEErrorUserInput>("typed", 1234567.0), "EEErrorUserInput *typed* (1.23457e+06=bad) in ** (ExceptionCode=0) "},
-        {std::make_shared<EEErrorEngineSpecific>("bug", -2), "EEErrorEngineSpecific *bug* (-2=bad) in ** (ExceptionCode=0) "},
-        {std::make_shared<EEErrorHardwareSystem>("cin", 0, "", -1), "EEErrorHardwareSystem *cin* (0=bad) in ** (ExceptionCode=-1) "},
+        {std::make_shared<EEWarnHardwareSystem>("disk", 0, "f"),
+         "EEWarnHardwareSystem *disk* (0=bad) in *f* (ExceptionCode=0) "},
+        {std::make_shared<EEError>("e", 1.0 / 3.0, "", 7),
+         "EEError *e* (0.333333=bad) in ** (ExceptionCode=7) "},
+        {std::make_shared<EEErrorUserInput>("typed", 1234567.0),
+         "EEErrorUserInput *typed* (1.23457e+06=bad) in ** (ExceptionCode=0) "},
+        {std::make_shared<EEErrorEngineSpecific>("bug", -2),
+         "EEErrorEngineSpecific *bug* (-2=bad) in ** (ExceptionCode=0) "},
+        {std::make_shared<EEErrorHardwareSystem>("cin", 0, "", -1),
+         "EEErrorHardwareSystem *cin* (0=bad) in ** (ExceptionCode=-1) "},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.e->strMessage(), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.e->strMessage(), c.expected);
 }
 
 TEST(SExceptions, FunctionChainListsOutermostFirst) {
@@ -32,7 +38,8 @@ TEST(SExceptions, FunctionChainListsOutermostFirst) {
     e.voiAddBadFunction("Middle::op");
     e.voiAddBadFunction("::main");
     EXPECT_EQ(e.hostrFunction, "::main-called-Middle::op-called-Inner::op");
-    EXPECT_EQ(e.strMessage(), "EEError *x* (0=bad) in *::main-called-Middle::op-called-Inner::op* (ExceptionCode=0) ");
+    EXPECT_EQ(e.strMessage(),
+              "EEError *x* (0=bad) in *::main-called-Middle::op-called-Inner::op* (ExceptionCode=0) ");
 }
 
 class SExceptionsGuard : public ::testing::Test {
@@ -71,9 +78,11 @@ TEST_F(SExceptionsGuard, StandardAndUnknownExceptionsAreReportedAndGiveTheNeutra
     EXPECT_NE(screen.str().find("boom = STL C++Exception in SFoo::strBar!\n\n"), std::string::npos);
     EXPECT_EQ(eeGuard("SFoo::i32Baz", int32_t(0), []() -> int32_t { throw 42; }), 0);
     EXPECT_NE(screen.str().find("Unspecified error in SFoo::i32Baz()! \n\n"), std::string::npos);
-    eeGuardVoid({"SConsole::i32GetCurrentPositionInRunFile", "Unspecified error in SConsole::i32GetCurrentPositionInRunFile! "},
+    eeGuardVoid({"SConsole::i32GetCurrentPositionInRunFile",
+                 "Unspecified error in SConsole::i32GetCurrentPositionInRunFile! "},
                 [] { throw 1; });
-    EXPECT_NE(screen.str().find("Unspecified error in SConsole::i32GetCurrentPositionInRunFile! \n\n"), std::string::npos);
+    EXPECT_NE(screen.str().find("Unspecified error in SConsole::i32GetCurrentPositionInRunFile! \n\n"),
+              std::string::npos);
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 3);
     // The console's own Error is used: no "*** Error:" prefix.
     EXPECT_EQ(screen.str().find("*** Error"), std::string::npos);

@@ -1,0 +1,72 @@
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "sim/MessageChannel.h"
+#include "sim/RunOperations.h"
+#include "sim/SettingsList.h"
+#include "sim/Species.h"
+
+namespace trakona {
+
+std::vector<std::string> latticeFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : platform::listFolder(folder)) {
+        if (e.isFolder || e.name.empty() || e.name[0] == '_' || e.name.size() <= 4) continue;
+        if (!equalsIgnoreCase(e.name.substr(e.name.size() - 4), ".txt")) continue;
+        names.push_back(e.name.substr(0, e.name.size() - 4));
+    }
+    return names;
+}
+
+std::string latticeSpelling(const std::string& name, const std::string& folder) {
+    for (const auto& file : latticeFiles(folder))
+        if (equalsIgnoreCase(file, name)) return file;
+    return name;
+}
+
+RunOperations defaultOperations() {
+    RunOperations ops;
+    ops.openDisplay = [] { return makeDisplay(); };
+    ops.buildSpeciesTables = [] { buildSpeciesTables(); };
+    ops.cellTypeDataSizes = [] { return std::vector<std::pair<std::string, int>>{}; };
+    ops.initTransfer = [](const Settings&) {};
+    ops.newestVersion = [] { return std::pair<std::string, std::string>("Unknown", ""); };
+    ops.convertResults = [](ImmediateAction, const std::string&, const std::string&) {
+        show("[FATAL] Results file conversion is not available in this build");
+        return false;
+    };
+    ops.loadResults = [] {};
+    ops.listComponents = [](const RunContext&, const std::string&) {
+        show("[FATAL] Component listing is not available in this build");
+    };
+    ops.downloadSamplesWhenDue = [](const RunContext&) {};
+    ops.updateLatticesWhenDue = [](const RunContext&) {};
+    ops.takeQueuedResult = [](const RunContext&, Design&) {};
+    ops.latticeOfLastResult = [] { return std::string(); };
+    ops.chooseLattice = [](const RunContext&) {
+        const auto names = latticeFiles();
+        return names.empty() ? std::string() : names[static_cast<std::size_t>(std::rand()) % names.size()];
+    };
+    ops.makeGenome = [](const RunContext&, Design&, int) {};
+    ops.buildSimulation = [](const RunContext&, const Design&) { return std::unique_ptr<RunSimulation>(); };
+    ops.saveRun = [](const RunSimulation&, const Design&) { return std::string(); };
+    ops.restoreRun = [](const RunContext&, ByteReader&, Design&) { return std::unique_ptr<RunSimulation>(); };
+    ops.score = [](const RunSimulation&) { return 0.0; };
+    ops.storeResult = [](const RunContext&, const Design&, double, double, const std::string&) {};
+    ops.resultsFileStats = [] {
+        const auto size = platform::listFolder(".");
+        for (const auto& e : size)
+            if (e.name == "results.txt") return std::pair<std::uint64_t, int>(e.size, 0);
+        return std::pair<std::uint64_t, int>(0, 0);
+    };
+    ops.sendResults = [](const RunContext&, const std::string&) {
+        show("[FATAL] Sending results is not available in this build");
+        return false;
+    };
+    ops.pruneResults = [](const RunContext&) {};
+    ops.mergeThreadOutputs = [] {};
+    ops.forgetLatticeCache = [] {};
+    return ops;
+}
+
+} // namespace trakona

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "FakeDisplay.h"
+#include "TempFolder.h"
+#include "platform/Signals.h"
+#include "sim/MainLoop.h"
+#include "sim/MessageChannel.h"
+
+using namespace trakona;
+
+namespace {
+
+// A simulation that finishes after a number of steps, or asks to close at one.
+class StepSimulation : public RunSimulation {
+public:
+    StepSimulation(int steps, int closeAt) : steps_(steps), closeAt_(closeAt) {}
+    void trackStep(int) override {
+        ++done_;
+        if (done_ == closeAt_) std::raise(SIGTERM);
+    }
+    double time() const override { return done_ * 1e-11; }
+    double tMax() const override { return tMax_; }
+    void setTMax(double t) override { tMax_ = t; }
+    int activeParticles() const override { return done_ < steps_ ? 10 : 0; }
+    int totalParticles() const override { return 10; }
+    double workMpts() const override { return done_ * 1e-5; }
+    std::string machineName() const override { return "machine"; }
+    int done_ = 0;
+
+private:
+    int steps_, closeAt_;
+    double tMax_ = 1e20;
+};
+
+class RunLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cwd_ = std::filesystem::current_path();
+        // Normal priority keeps the test process as it is.
+        dir.write("config.txt", "Auto-send results ([Y]es, [N]o): N\nSleep on battery power: N\n"
+                                "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+        previous_ = setMessageSink([this](const std::string& t, bool) { texts.push_back(t); });
+        ops = defaultOperations();
+        ops.chooseLattice = [this](const RunContext&) {
+            ++chosen;
+            return lattice;
+        };
+        ops.makeGenome = [this](const RunContext&, Design& d, int mode) {
+            modes.push_back(mode);
+            d.genome = 42;
+        };
+        ops.buildSimulation = [this](const RunContext& ctx,
+                                     const Design& d) -> std::unique_ptr<RunSimulation> {
+            ++builds;
+            threads = ctx.threads;
+            if (!buildWorks) return nullptr;
+            EXPECT_EQ(std::any_cast<int>(d.genome), 42);
+            return std::make_unique<StepSimulation>(steps, closeAt);
+        };
+        ops.openDisplay = [this] {
+            auto d = std::make_unique<test::FakeDisplay>();
+            d->log = display;
+            return d;
+        };
+        ops.score = [](const RunSimulation& s) { return s.workMpts(); };
+        ops.storeResult = [this](const RunContext&, const Design& d, double score, double,
+                                 const std::string& name) {
+            stored.push_back(d.lattice + " " + name + " " + std::to_string(score));
+        };
+        ops.saveRun = [](const RunSimulation& s, const Design& d) {
+            return d.lattice + ":" + std::to_string(static_cast<const StepSimulation&>(s).done_);
+        };
+        ops.restoreRun = [this](const RunContext&, ByteReader& in,
+                                Design& d) -> std::unique_ptr<RunSimulation> {
+            std::string bytes(in.remaining(), '\0');
+            in.raw(bytes.data(), bytes.size());
+            restoredFrom = bytes;
+            d.lattice = bytes.substr(0, bytes.find(':'));
+            d.genome = 42;
+            auto sim = std::make_unique<StepSimulation>(steps, -1);
+            sim->done_ = std::stoi(bytes.substr(bytes.find(':') + 1));
+            return sim;
+        };
+    }
+    void TearDown() override {
+        std::filesystem::current_path(cwd_);
+        setMessageSink(previous_);
+        std::signal(SIGTERM, SIG_DFL);
+        platform::clearCloseRequest();
+    }
+    int run(const std::string& switches) { return runProgram(dir.file("trakona") + " " + switches, ops); }
+    bool shown(const std::string& text) const {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    test::TempFolder dir;
+    std::shared_ptr<test::FakeDisplay::Log> display = std::make_shared<test::FakeDisplay::Log>();
+    RunOperations ops;
+    std::vector<std::string> texts, stored;
+    std::vector<int> modes;
+    std::string lattice = "muon_v5", restoredFrom;
+    int chosen = 0, builds = 0, threads = 0, steps = 3, closeAt = -1;
+    bool buildWorks = true;
+
+private:
+    std::filesystem::path cwd_;
+    MessageSink previous_;
+};
+
+TEST_F(RunLoop, OneRunIsStoredAndLeavesNoAutoSave) {
+    EXPECT_EQ(run("-c -once -singlethread"), 0);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
+    EXPECT_EQ(stored, std::vector<std::string>{"muon_v5 machine 0.000030"});
+    EXPECT_EQ(modes, std::vector<int>{-2});
+    EXPECT_EQ(threads, 1);
+    EXPECT_TRUE(shown("- Starting -"));
+    EXPECT_TRUE(shown("No file present"));
+    EXPECT_FALSE(dir.exists("autocli.sav"));
+}
+
+TEST_F(RunLoop, RecheckRunsAsOftenAsAsked) {
+    ops.latticeOfLastResult = [] { return std::string("newest"); };
+    EXPECT_EQ(run("-c -r3"), 0);
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].substr(0, 7), "newest ");
+    EXPECT_EQ(modes, std::vector<int>(3, -1));
+    EXPECT_EQ(chosen, 0);
+    EXPECT_FALSE(shown("Searching for auto-saved file...")); // no restore in recheck mode
+}
+
+TEST_F(RunLoop, QueuedResultIsRecheckedFirst) {
+    ops.takeQueuedResult = [](const RunContext&, Design& d) {
+        d.lattice = "queued";
+        d.genome = 42;
+    };
+    EXPECT_EQ(run("-c -once"), 0);
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].substr(0, 7), "queued ");
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(modes.empty());
+}
+
+TEST_F(RunLoop, QueueOnlyEndsWhenTheQueueIsEmpty) {
+    EXPECT_EQ(run("-c -q"), 0);
+    EXPECT_TRUE(shown("No more results from queue to check."));
+    EXPECT_EQ(builds, 0);
+}
+
+TEST_F(RunLoop, NoLatticeIsFatal) {
+    lattice.clear();
+    run("-c");
+    EXPECT_EQ(texts.back(), "[FATAL] No lattice files, or lattice directory doesn't exist.");
+}
+
+TEST_F(RunLoop, ThousandFailedBuildsAreFatal) {
+    buildWorks = false;
+    EXPECT_EQ(run("-c"), 1);
+    EXPECT_EQ(builds, 1000);
+    EXPECT_EQ(texts.back(),
+              "[FATAL] No lattices found compatible with current Trakona version - please upgrade.");
+}
+
+TEST_F(RunLoop, HaltAfterInitialisation) {
+    EXPECT_EQ(run("-init"), 0);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(RunLoop, LatticeNameTakesTheFileSpelling) {
+    std::filesystem::create_directories(dir.path() / "lattices");
+    dir.write("lattices/Muon_V7.txt", "");
+    std::string built;
+    const auto build = ops.buildSimulation;
+    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
+        built = d.lattice;
+        return build(c, d);
+    };
+    EXPECT_EQ(run("-c -once muon_v7"), 0);
+    EXPECT_EQ(built, "Muon_V7");
+    EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(RunLoop, QuitSavesTheRunAndTheNextStartResumesIt) {
+    steps = 10;
+    closeAt = 4;
+    EXPECT_EQ(run("-b"), 0);
+    EXPECT_TRUE(stored.empty());
+    ASSERT_TRUE(dir.exists("auto.sav"));
+    std::signal(SIGTERM, SIG_DFL);
+    platform::clearCloseRequest();
+
+    closeAt = -1;
+    texts.clear();
+    EXPECT_EQ(run("-b -once"), 0);
+    EXPECT_EQ(restoredFrom, "muon_v5:4");
+    EXPECT_TRUE(shown("Restored simulation at 0.0ns"));
+    EXPECT_EQ(builds, 1); // the restored run needed no new build
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(dir.exists("auto.sav"));
+}
+
+TEST_F(RunLoop, OuterLoopDebuggingLimitsTheRunTime) {
+    steps = 1000000;
+    EXPECT_EQ(run("-c -once -outerloop"), 0);
+    ASSERT_EQ(stored.size(), 1u); // about 400 steps of 10 ps reach 4 ns
+    EXPECT_EQ(stored[0].substr(0, 22), "muon_v5 machine 0.0040");
+}
+
+TEST_F(RunLoop, GraphicsFramesAdaptUntilTheUserQuits) {
+    steps = 1000000;
+    display->quitAtFrame = 3;
+    EXPECT_EQ(run(""), 0);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_TRUE(dir.exists("autogfx.sav")); // quitting saves the run
+    EXPECT_EQ(display->settingsSaved, 1);
+    EXPECT_EQ(display->shutdowns, 1);
+    EXPECT_EQ(display->prepared, 1);
+    ASSERT_EQ(display->controls.size(), 4u);
+    // Quick frames double the steps per frame each time.
+    EXPECT_EQ(display->controls[0].stepsPerFrame, 2);
+    EXPECT_EQ(display->controls[1].stepsPerFrame, 4);
+    EXPECT_EQ(display->controls[2].stepsPerFrame, 8);
+    ASSERT_EQ(display->statuses.size(), 4u);
+    EXPECT_EQ(display->statuses[3].lattice, "muon_v5");
+    EXPECT_EQ(display->statuses[3].totalParticles, 10);
+}
+
+TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
+    dir.write("config.txt", "Auto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
+                            "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+    dir.write("user.txt", "tester");
+    display->quitAtFrame = 0;
+    ops.newestVersion = [] { return std::pair<std::string, std::string>("v4.50", "Faster tracking."); };
+    EXPECT_EQ(run(""), 0);
+    ASSERT_EQ(display->notices.size(), 1u);
+    EXPECT_EQ(
+        display->notices[0],
+        "New version v4.50 available from website!  (You are using version v4.44d)\n\nFaster tracking.");
+    EXPECT_TRUE(shown("Hello, tester"));
+}
+
+TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {
+    bool open = false;
+    const auto build = ops.buildSimulation;
+    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
+        open = c.loadBalanceLog != nullptr;
+        return build(c, d);
+    };
+    EXPECT_EQ(run("-loadbalancing -once"), 0);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(dir.exists("load_balance.log"));
+}
+
+TEST_F(RunLoop, GraphicsShowsEveryStepWithG) {
+    steps = 1000000;
+    display->quitAtFrame = 2;
+    EXPECT_EQ(run("-g"), 0);
+    for (const auto& c : display->controls)
+        EXPECT_EQ(c.stepsPerFrame, 1);
+}
+
+TEST_F(RunLoop, ViewModeNeverSimulatesNorSaves) {
+    display->quitAtFrame = 5;
+    EXPECT_EQ(run("-view"), 0);
+    for (const auto& c : display->controls)
+        EXPECT_FALSE(c.simulating);
+    EXPECT_EQ(display->statuses.back().simulationTimeNs, 0);
+    EXPECT_FALSE(dir.exists("autogfx.sav"));
+    EXPECT_EQ(display->settingsSaved, 1);
+}
+
+TEST_F(RunLoop, ConfigurationSets) {
+    EXPECT_EQ(run("-cfg:net"), 0);
+    EXPECT_TRUE(shown("Applying predefined configuration settings..."));
+    EXPECT_TRUE(shown("Configuration set for always-online computer"));
+    SettingsList list;
+    loadSettingsFile(dir.file("config.txt"), list);
+    EXPECT_EQ(list.getByPrefix("Auto-send"), "Y");
+    EXPECT_EQ(list.getByPrefix("Download sample results file after a number of days"), "3");
+    EXPECT_EQ(list.getByPrefix("Update lattice"), "12");
+    // The next reading turns the days into hours.
+    Settings s;
+    readSettings(s, dir.file("config.txt"));
+    EXPECT_EQ(s.sampleDownloadHours, 24);
+
+    texts.clear();
+    EXPECT_EQ(run("-cfg:nonet"), 0);
+    EXPECT_TRUE(shown("Configuration set for seldom-online computer - use manualsend.bat"));
+    readSettings(s, dir.file("config.txt"));
+    EXPECT_FALSE(s.autoSend);
+    EXPECT_EQ(s.sampleDownloadHours, 0);
+    EXPECT_EQ(s.latticeUpdateHours, 0);
+
+    const std::string before = dir.read("config.txt");
+    texts.clear();
+    EXPECT_EQ(run("-cfg:other"), 0);
+    EXPECT_TRUE(shown("Unknown configuration set"));
+    EXPECT_EQ(dir.read("config.txt"), before);
+}
+
+} // namespace

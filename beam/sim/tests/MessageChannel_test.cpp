@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "FakeDisplay.h"
+#include "sim/MessageChannel.h"
+
+using namespace trakona;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+namespace {
+
+// Runs the real channel with scripted keys, recording exits and sleeps instead of ending.
+class Channel : public ::testing::Test {
+protected:
+    void SetUp() override { use(RunMode::Console, nullptr); }
+    void TearDown() override {
+        configureMessageChannel(RunMode::Console, nullptr);
+        setMessageChannelHooks({});
+    }
+    void use(RunMode mode, Display* display) {
+        configureMessageChannel(mode, display);
+        MessageChannelHooks hooks;
+        hooks.exit = [this](int code) { exits.push_back(code); };
+        hooks.readKey = [this] {
+            ++keyReads;
+            if (keys.empty()) return -1;
+            const int k = keys.front();
+            keys.pop_front();
+            return k;
+        };
+        hooks.sleepMs = [this](int ms) { sleptMs += ms; };
+        setMessageChannelHooks(hooks);
+    }
+    std::string console(const std::function<void()>& body) {
+        CaptureStdout();
+        body();
+        return GetCapturedStdout();
+    }
+    std::vector<int> exits;
+    std::deque<int> keys;
+    int keyReads = 0;
+    int sleptMs = 0;
+};
+
+TEST_F(Channel, ConsoleShowsOnNewLinesAndUpdatesInPlace) {
+    EXPECT_EQ(console([] {
+                  show("one");
+                  update("two");
+                  show("three");
+              }),
+              "\none\rtwo\nthree");
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(Channel, FatalEndsWithCodeOne) {
+    EXPECT_EQ(console([] { show("[FATAL] Broken"); }), "\n[FATAL] Broken");
+    EXPECT_EQ(exits, std::vector<int>{1});
+    EXPECT_EQ(sleptMs, 0);
+    exits.clear();
+    console([] { update("[FATAL] only on show"); });
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(Channel, WarningAnswers) {
+    keys = {'y', 'T', 'x'};
+    const std::string out = console([] {
+        show("[WARNING] first");
+        show("[WARNING] second");                     // answered These
+        show("[warning] ignored case of the marker"); // not a warning: the marker is exact
+        show("[WARNING] SECOND");                     // same text ignoring case: not asked again
+        show("[WARNING] third");                      // any other key: no
+    });
+    EXPECT_EQ(keyReads, 3);
+    EXPECT_NE(out.find("\nContinue (Y/N/These/All)? \rContinue (Y/N/These/All)? Y"), std::string::npos);
+    EXPECT_NE(out.find("Continue (Y/N/These/All)? These"), std::string::npos);
+    EXPECT_NE(out.find("Continue (Y/N/These/All)? N"), std::string::npos);
+    EXPECT_EQ(exits, std::vector<int>{2});
+}
+
+TEST_F(Channel, WarningAllStopsEveryQuestionAndEndOfInputMeansNo) {
+    keys = {'a'};
+    console([] {
+        show("[WARNING] one");
+        show("[WARNING] two");
+        show("[WARNING] three");
+    });
+    EXPECT_EQ(keyReads, 1);
+    EXPECT_TRUE(exits.empty());
+    setMessageChannelHooks({}); // forgets the answers
+    use(RunMode::Console, nullptr);
+    console([] { show("[WARNING] one"); });
+    EXPECT_EQ(exits, std::vector<int>{2});
+}
+
+TEST_F(Channel, BackgroundShowsNothingNeverAsksAndBoxesFatals) {
+    use(RunMode::Background, nullptr);
+    CaptureStderr();
+    const std::string out = console([] {
+        show("hello");
+        update("progress");
+        show("[WARNING] never asked");
+        show("[FATAL] Gone");
+    });
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(keyReads, 0);
+    EXPECT_EQ(err, "Trakona Error: [FATAL] Gone\n");
+    EXPECT_EQ(exits, std::vector<int>{1});
+}
+
+TEST_F(Channel, GraphicsDrawsInTheBand) {
+    test::FakeDisplay display;
+    use(RunMode::Graphics, &display);
+    const std::string out = console([] {
+        show("line");
+        update("again");
+    });
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(display.log->band.size(), 2u);
+    EXPECT_EQ(display.log->band[0].text, "line");
+    EXPECT_FALSE(display.log->band[0].update);
+    EXPECT_TRUE(display.log->band[1].update);
+    EXPECT_EQ(display.log->presents, 2);
+    EXPECT_EQ(display.log->messages, 2);
+}
+
+TEST_F(Channel, GraphicsFatalStaysOnScreenThenEnds) {
+    test::FakeDisplay display;
+    use(RunMode::Graphics, &display);
+    show("[FATAL] Gone");
+    EXPECT_EQ(sleptMs, 3500);
+    EXPECT_EQ(display.log->presents, 8); // the text, then every 500 ms
+    EXPECT_EQ(exits, std::vector<int>{1});
+}
+
+TEST_F(Channel, GraphicsWarningEscapeOrQMeansNo) {
+    for (const int key : {27, int('q'), int('Q'), int('n')}) {
+        test::FakeDisplay display;
+        use(RunMode::Graphics, &display);
+        exits.clear();
+        keys = {key};
+        show("[WARNING] careful");
+        EXPECT_EQ(exits, std::vector<int>{2}) << key;
+        EXPECT_EQ(display.log->band.back().text, "Continue (Y/N/These/All)? N");
+    }
+}
+
+TEST_F(Channel, GraphicsWithoutOpenDisplayPrints) {
+    use(RunMode::Graphics, nullptr);
+    EXPECT_EQ(console([] { show("early"); }), "\nearly");
+}
+
+TEST_F(Channel, SinkReplacesEverything) {
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto previous = setMessageSink([&](const std::string& t, bool u) { seen.emplace_back(t, u); });
+    const std::string out = console([] {
+        show("[FATAL] x");
+        update("y");
+    });
+    setMessageSink(previous);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(exits.empty());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::make_pair(std::string("y"), true));
+}
+
+} // namespace

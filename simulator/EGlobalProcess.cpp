@@ -1,0 +1,185 @@
+#include "EGlobalProcess.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <new>
+#include <sched.h>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "EGlobal.h"
+#include "EIndividual.h"
+#include "EWorld.h"
+#include "M317Glob.h"
+#include "SConsole.h"
+#include "SController.h"
+#include "SFileSystem.h"
+
+char* mpchaMemoryReservedForNewHandler = nullptr;
+
+namespace {
+const char* const pcstrIntermediateResultFileName = " IntermediateResult";
+} // namespace
+
+double f64ParameterErrors() {
+    return eParameter[enuErrors].Value;
+}
+double f64ParameterEvoTimeInCurrentSingleRunSeconds() {
+    return eParameter[enuEvoTimeInCurrentSingleRunObservedSeconds].Value;
+}
+void voiResetParameterEvoTimeInCurrentSingleRun() {
+    eParameter[enuEvoTimeInCurrentSingleRunObservedSeconds].Value = 0;
+}
+double f64ParameterGigaIndividualsInCurrentSingleRun() {
+    return eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value;
+}
+// Until the results checker is linked in, no left-over record can be graded as sound.
+std::string strCheckStoredResultRecord(const std::string&) {
+    return "NoCheckerAvailable";
+}
+static std::string strPopulationInfo() {
+    return "";
+}
+static long i32SizeOfEngineIndividual() {
+    return sizeof(EIndividual);
+}
+
+double f64RelativeTimeInSeconds() {
+    // Milliseconds as a signed 32-bit count; the origin is the first reading, so the count wraps
+    // only after 24 days of one process run.
+    static const int64_t origin = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t milliseconds = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - origin;
+    return static_cast<int32_t>(static_cast<uint32_t>(milliseconds)) / 1000.0;
+}
+
+void voiSetPreemptivePriorityToIdle() {
+    setpriority(PRIO_PROCESS, 0, 19);
+    sched_param parameter{};
+    parameter.sched_priority = 0;
+    sched_setscheduler(0, SCHED_IDLE, &parameter); // refused in some containers; nice 19 stays
+}
+
+void SNewHandler() {
+    delete[] mpchaMemoryReservedForNewHandler;
+    mpchaMemoryReservedForNewHandler = nullptr;
+    std::set_new_handler(nullptr);
+    eConsole.Out(
+        std::string("************ Out_of_memory emergency has occurred. \n************ The simulation can "
+                    "no longer be continued due to shortage of memory. \n************ Increase the memory "
+                    "available or decrease the number of individuals simulated.  \n") +
+        "\n");
+    const std::string stamp = eConsole.strGetTimeStamp();
+    std::ofstream panic("Panic_at_" + stamp + ".txt", std::ios::app);
+    panic
+        << "************ Out_of_memory emergency has occurred at  " << stamp << "\n"
+        << "************ The simulation can no longer be continued due to shortage of memory. \n************ "
+           "Increase the memory available or decrease the number of individuals simulated  \n************ or "
+           "record fewer messages during evolution or  \n************ put fewer simulation tasks to a run "
+           "file  "
+           "\n************ See preferences file or user interrupt dialog for more information \n"
+        << "\nCurrently computing (old) individual " << eProgressInd << " at current (new) generation "
+        << (eWorld != nullptr ? eWorld->podatWorldtime : 0) << "\n\nParametersList at crashtime:"
+        << (eWorld != nullptr ? eWorld->strPrintParametersListNormal() : std::string()) << std::endl
+        << "\n\nPopulation info at crashtime:" << strPopulationInfo()
+        << "\n Size of specific individuals in this engine : " << i32SizeOfEngineIndividual()
+        << "\n Size of general individuals in this engine : " << sizeof(EIndividual);
+    panic.close();
+    std::exit(0);
+}
+
+void voiInstallNewHandlerWithReserve() {
+    mpchaMemoryReservedForNewHandler = new char[30000];
+    std::set_new_handler(SNewHandler);
+}
+
+void DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates() {
+    static bool done = false; // exit() from inside the handler must not run it twice
+    if (done) return;
+    done = true;
+    if (f64ParameterGigaIndividualsInCurrentSingleRun() > 1.0) {
+        std::ofstream results(pcstrResultsFileName, std::ios::app);
+        if (f64ParameterErrors() > 0)
+            results << "\n\n\n\n\n\n\n\n"
+                    << "****************************************************************\n"
+                    << "** There were errors during the processing of the following key! \n"
+                    << "****************************************************************";
+        results << "\n\n*** Computation of result from an unknown key "
+                << " has ended PREMATURELY at " << eConsole.strGetTimeStamp()
+                << "\nThe following INTERMEDIATE result was saved by "
+                   "DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates\n"
+                << "at a sudden exit because it comprised more than 1 GigaIndividual of work. \n"
+                << "\nDO NOT TOUCH the following text else results will have to be discarded!\n"
+                << (eWorld != nullptr ? eWorld->strGenerateResultFromCurrentParametersList() : std::string())
+                << std::endl;
+        results.close();
+        eCEO.uof64LastTimeIntermediateResultsWereRecorded = f64RelativeTimeInSeconds();
+    }
+    eCEO.voiGoodbye();
+    voiDeleteFile(pcstrIntermediateResultFileName);
+}
+
+void voiRecoverIntermediateResult() {
+    std::ifstream intermediate(pcstrIntermediateResultFileName, std::ios::binary);
+    if (!intermediate.is_open()) return;
+    std::string record;
+    long count = 0;
+    bool recording = false;
+    for (int c; (c = intermediate.get()) != std::char_traits<char>::eof();) {
+        if (c == '#') {
+            eConsole.Out("#");
+            break;
+        }
+        if (recording) {
+            record += static_cast<char>(c);
+            ++count;
+        }
+        if (c == '&') {
+            eConsole.Out("\n&");
+            count = 0;
+            record.clear();
+            recording = true;
+        }
+        if (count > 1000000) {
+            eConsole.Out(
+                "Result in results file is to longer than 1000000 characters The file may be corrupt or "
+                "security code may need adjustment in M317WorldRatchet::strCmdProcessResultsFileM317! \n");
+            break;
+        }
+    }
+    intermediate.close();
+    const std::string quality = strCheckStoredResultRecord(record);
+    std::string message;
+    if (quality == "OK") {
+        message = "Simulator found an \" IntermediateResult\"-file (Quality=" + quality +
+                  "). \nThe corresponding result has been added to the results-file.\n";
+        std::ofstream results(pcstrResultsFileName, std::ios::app | std::ios::binary);
+        if (!results.is_open()) Error("Problems while opening results-file in main().");
+        std::ifstream whole(pcstrIntermediateResultFileName, std::ios::binary);
+        char buffer[4096];
+        while (whole.read(buffer, sizeof buffer) || whole.gcount() > 0)
+            results.write(buffer, whole.gcount());
+        results.flush();
+        whole.close();
+        if (results.good())
+            voiDeleteFile(pcstrIntermediateResultFileName);
+        else
+            Error("IntermediateResult was not deleted due to problems while writing to results-file in "
+                  "main().");
+    } else {
+        message =
+            "Simulator found an \" IntermediateResult\"-file (Quality=" + quality +
+            "). \nThis file is renamed while any \"Corrupt IntermediateResult\" is deleted. \nAs the file "
+            "is corrupt, it has not been regarded as result. \n";
+        voiDeleteFile("Corrupt IntermediateResult");
+        booRenameWithoutReplacing(pcstrIntermediateResultFileName, "Corrupt IntermediateResult");
+    }
+    eConsole.Out(message);
+}

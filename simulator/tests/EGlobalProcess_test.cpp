@@ -1,0 +1,87 @@
+// Process entry pieces: the exit handler, the out-of-memory report, the recovery of a left-over
+// intermediate result, the clock.
+#include <filesystem>
+
+#include "EGlobalProcess.h"
+#include "M317Glob.h"
+#include "M317TempFolder.h"
+
+namespace {
+class ProcessEnd : public M317TempFolder {
+protected:
+    static std::string strPanicReport() {
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename().string().rfind("Panic_at_", 0) == 0)
+                return strRead(entry.path().string());
+        return "";
+    }
+};
+
+TEST_F(ProcessEnd, TheExitHandlerSavesALargeUnfinishedRunSaysGoodbyeAndDeletesTheIntermediateFile) {
+    voiWrite(" IntermediateResult", "left over");
+    EXPECT_EXIT(
+        {
+            eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.5;
+            eParameter[enuErrors].Value = 1;
+            eCEO.uof64IndividualsComputedDuringThisSingleRun = 2e9;
+            DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string results = strRead("M317_RESULTS.txt");
+    EXPECT_NE(results.find("** There were errors during the processing of the following key! \n"),
+              std::string::npos);
+    EXPECT_NE(results.find("\n\n*** Computation of result from an unknown key  has ended PREMATURELY at "),
+              std::string::npos);
+    EXPECT_NE(results.find("DO NOT TOUCH the following text else results will have to be discarded!\n"),
+              std::string::npos);
+    EXPECT_FALSE(booExists(" IntermediateResult"));
+    // voiGoodbye folded the work into the preferences and saved them.
+    std::ifstream preferences("M317_Preferences.txt");
+    std::string line;
+    for (int i = 0; i < 25; ++i)
+        std::getline(preferences, line);
+    EXPECT_EQ(line, "2");
+}
+
+TEST_F(ProcessEnd, ASmallUnfinishedRunIsNotSaved) {
+    EXPECT_EXIT(
+        {
+            eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.0;
+            DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(booExists("M317_RESULTS.txt"));
+    EXPECT_TRUE(booExists("M317_Preferences.txt"));
+}
+
+TEST_F(ProcessEnd, OutOfMemoryReleasesTheReserveWritesACrashReportAndExitsWithZero) {
+    EXPECT_EXIT(
+        {
+            voiInstallNewHandlerWithReserve();
+            SNewHandler();
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string report = strPanicReport();
+    EXPECT_EQ(report.rfind("************ Out_of_memory emergency has occurred at  ", 0), 0u);
+    EXPECT_NE(report.find("\nCurrently computing (old) individual "), std::string::npos);
+    EXPECT_NE(report.find("\n Size of general individuals in this engine : "), std::string::npos);
+}
+
+TEST_F(ProcessEnd, AnIntermediateResultThatFailsTheCheckIsSetAsideReplacingAnOlderOne) {
+    voiWrite(" IntermediateResult", "header &ProcessResultM317 damaged# trailer");
+    voiWrite("Corrupt IntermediateResult", "older");
+    voiRecoverIntermediateResult();
+    EXPECT_FALSE(booExists(" IntermediateResult"));
+    EXPECT_EQ(strRead("Corrupt IntermediateResult"), "header &ProcessResultM317 damaged# trailer");
+    EXPECT_FALSE(booExists("M317_RESULTS.txt"));
+}
+
+TEST(Clock, CountsSecondsWithMillisecondSteps) {
+    const double t0 = f64RelativeTimeInSeconds();
+    const double t1 = f64RelativeTimeInSeconds();
+    EXPECT_GE(t1, t0);
+    EXPECT_LT(t1 - t0, 1.0);
+}
+} // namespace
