@@ -11,8 +11,16 @@ namespace trakona {
 Cish::Cish(std::string_view startDelimiter, std::string_view endDelimiter, int flags)
     : startDelimiter_(startDelimiter.substr(0, kDelimiterLength)),
       endDelimiter_(endDelimiter.substr(0, kDelimiterLength)), flags_(flags) {
-    const auto& builtin = cishBuiltinOperators();
-    for (auto it = builtin.rbegin(); it != builtin.rend(); ++it) Cish_addop(*this, *it);
+    // The built-in operators are added from the last row to the first; the outcome is always the same,
+    // so it is computed once and copied.
+    static const Cish prototype = [] {
+        Cish bare{Bare{}};
+        const auto& builtin = cishBuiltinOperators();
+        for (auto it = builtin.rbegin(); it != builtin.rend(); ++it) Cish_addop(bare, *it);
+        return bare;
+    }();
+    ops_ = prototype.ops_;
+    fragments_ = prototype.fragments_;
 }
 
 void Cish_addop(Cish& env, const CishOp& op) {

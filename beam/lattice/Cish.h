@@ -34,7 +34,7 @@ struct CishLimits {
     size_t maxTokens = 500'000;         // tokens of one text (code pieces make most of them)
     uint64_t parseWorkPerToken = 4000;  // steps of matching and marking allowed per token...
     uint64_t parseWorkBase = 50'000'000; // ...plus this many
-    int maxDepth = 4000;                // nesting of evaluation and of executed statements
+    int maxDepth = 1000;                // nesting of evaluation and of executed statements
     uint64_t maxSteps = 100'000'000;    // evaluations and executions of one run (bounds endless loops)
     size_t maxVariables = 1'000'000;
 };
@@ -78,6 +78,9 @@ public:
 
 private:
     friend void Cish_addop(Cish& env, const CishOp& op);
+    struct Bare {};
+    explicit Cish(Bare) {} // no operators
+    Cish(Cish&&) = default;
 
     CishVariable& findOrCreate(std::string_view name);
     void deref(CishValue& v) const;

@@ -91,6 +91,8 @@ TEST(CishLattice, TextInTextHandlerOut) {
         {"#x=1;2*f(x+1)#", "(tba)|2"}, // "X * X" reduces "2*f" before the call: (2*f)(x+1)
         {"#for#", ""},              // a stray fragment is dropped
         {"#x = #", "x| | "},
+        {"#x=\"abc#", "x|\"|abc"}, // quotes are plain text: there are no string literals
+        {"'open #1# \"open", "'open |1| \"open"},
     };
     for (const auto& c : cases) {
         Runner r;
@@ -350,6 +352,17 @@ TEST(CishGrammar, BuiltInTableSortedWithCountsAndFragments) {
     Cish_addop(r.env, again);
     r.run("x=2*3+4;");
     EXPECT_EQ(r.var("x"), "14"); // now "+" binds tighter than "*"
+
+    CishOp power; // a new operator is appended and its fragment becomes a token
+    power.out = "X";
+    power.s = "X ** X";
+    power.prec = 41;
+    Runner p(0, "", "");
+    Cish_addop(p.env, power);
+    EXPECT_EQ(p.env.operators().size(), 64u);
+    EXPECT_EQ(std::count(p.env.fragments().begin(), p.env.fragments().end(), "**"), 1);
+    p.run("y=2**3+1;");
+    EXPECT_EQ(p.var("y"), "7"); // two numbers: the operator is chosen from the pattern's third character
 }
 
 std::string tokens(std::string_view text, int flags, std::string_view start = "#", std::string_view end = "#") {
@@ -491,13 +504,13 @@ TEST(CishLimits, EndlessLoopsAreStoppedWithAFatalMessage) {
 }
 
 TEST(CishLimits, DeepNestingIsStoppedWithAFatalMessage) {
-    for (const std::string& code : {repeat("(", 20000) + "1" + repeat(")", 20000),
-                                    "1" + repeat("+1", 20000), repeat("~", 20000) + "1",
-                                    repeat("if(1)", 20000) + "x=1;"}) {
+    for (const std::string& code : {repeat("(", 3000) + "1" + repeat(")", 3000),
+                                    "1" + repeat("+1", 3000), repeat("~", 3000) + "1",
+                                    repeat("if(1)", 3000) + "x=1;"}) {
         Messages m;
         Runner r(3);
         r.run("#" + code + "# after");
-        EXPECT_TRUE(m.anyContains("[FATAL] Cish code nested deeper than 4000 levels"));
+        EXPECT_TRUE(m.anyContains("[FATAL] Cish code nested deeper than 1000 levels"));
         EXPECT_EQ(r.joined(), "");
     }
     Messages m;
