@@ -535,6 +535,9 @@ TEST(CishLimits, LongTextsFinish) {
     lines.run(repeat("D #a+=1# x\n", 5'000));
     EXPECT_EQ(lines.pieces.size(), 10'001u);
     EXPECT_EQ(lines.pieces[9'999], "5000");
+    Runner commented(3); // comment lines chain into long runs of white space
+    commented.run(repeat("#// a comment line\n", 1'000) + "L #1#");
+    EXPECT_EQ(commented.joined(""), repeat("\n", 1'000) + "L 1");
     EXPECT_TRUE(m.texts.empty());
 
     Runner code(0, "", ""); // a million-character line of code exceeds the token limit
