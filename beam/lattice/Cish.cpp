@@ -16,7 +16,8 @@ Cish::Cish(std::string_view startDelimiter, std::string_view endDelimiter, int f
     static const Cish prototype = [] {
         Cish bare{Bare{}};
         const auto& builtin = cishBuiltinOperators();
-        for (auto it = builtin.rbegin(); it != builtin.rend(); ++it) Cish_addop(bare, *it);
+        for (auto it = builtin.rbegin(); it != builtin.rend(); ++it)
+            Cish_addop(bare, *it);
         return bare;
     }();
     ops_ = prototype.ops_;
@@ -82,8 +83,8 @@ void Cish::setVariable(const std::string& name, const CishValue& value) {
 
 CishTree Cish::parse(std::string_view text) {
     if (text.size() > limits_.maxTextLength) {
-        fatal("[FATAL] Cish text of " + std::to_string(text.size()) + " characters is longer than the limit of " +
-              std::to_string(limits_.maxTextLength));
+        fatal("[FATAL] Cish text of " + std::to_string(text.size()) +
+              " characters is longer than the limit of " + std::to_string(limits_.maxTextLength));
         text = {};
     }
     auto copy = std::make_unique<const std::string>(text);

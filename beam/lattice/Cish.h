@@ -43,7 +43,7 @@ struct CishVariable {
 struct CishLimits {
     size_t maxTextLength = 16u << 20;
     size_t maxTokens = 500'000;
-    uint64_t parseWorkPerToken = 4000; // matching and marking steps allowed per token...
+    uint64_t parseWorkPerToken = 4000;    // matching and marking steps allowed per token...
     uint64_t parseWorkBase = 250'000'000; // ...plus this many
     int maxDepth = 1000;
     uint64_t maxSteps = 100'000'000; // evaluations and executions of one top-level run

@@ -19,7 +19,8 @@ public:
             bits = words;
         } while (bits > 1);
         if (all)
-            for (size_t i = 0; i < n; ++i) set(i);
+            for (size_t i = 0; i < n; ++i)
+                set(i);
     }
 
     void set(size_t i) {
@@ -96,7 +97,8 @@ private:
 class Grammar {
 public:
     explicit Grammar(const std::vector<CishOp>& ops) : ops_(ops) {
-        for (const char* t : {"Root", "Comment", "Opfrag", "Text", "Xl", "Xn"}) typeId(t);
+        for (const char* t : {"Root", "Comment", "Opfrag", "Text", "Xl", "Xn"})
+            typeId(t);
         for (const CishOp& op : ops)
             if (!op.out.empty()) typeId(op.out);
         opfrag_ = typeIds_.at("Opfrag");
@@ -107,7 +109,8 @@ public:
             for (const CishPatternElement& e : ops[o].elements) {
                 Element el{e.kind, e.fragment, {}};
                 if (e.kind == CishPatternElement::Word)
-                    for (const auto& name : typeNames_) el.matches.push_back(name.starts_with(e.text));
+                    for (const auto& name : typeNames_)
+                        el.matches.push_back(name.starts_with(e.text));
                 elements_[o].push_back(std::move(el));
             }
             if (elements_[o].empty()) continue;
@@ -119,7 +122,8 @@ public:
                 for (size_t t = 0; t < typeNames_.size(); ++t)
                     if (first.matches[t]) byType_[t].push_back(static_cast<int>(o));
             } else {
-                if (byFragment_.size() <= static_cast<size_t>(first.fragment)) byFragment_.resize(first.fragment + 1);
+                if (byFragment_.size() <= static_cast<size_t>(first.fragment))
+                    byFragment_.resize(first.fragment + 1);
                 byFragment_[first.fragment].push_back(static_cast<int>(o));
             }
         }
@@ -136,10 +140,13 @@ public:
     // Calls f(op) for every operator whose pattern can begin at a node of this type and fragment.
     template <class F> void forCandidates(int type, int fragment, F&& f) const {
         if (static_cast<size_t>(type) < byType_.size())
-            for (int o : byType_[type]) f(o);
+            for (int o : byType_[type])
+                f(o);
         if (type == opfrag_ && fragment >= 0 && static_cast<size_t>(fragment) < byFragment_.size())
-            for (int o : byFragment_[fragment]) f(o);
-        for (int o : generic_) f(o);
+            for (int o : byFragment_[fragment])
+                f(o);
+        for (int o : generic_)
+            f(o);
     }
 
     struct Element {
@@ -187,8 +194,10 @@ public:
         }
         head_ = n > 0 ? 0 : -1;
         marks_.reserve(ops.size());
-        for (size_t j = 0; j < ops.size(); ++j) marks_.emplace_back(slot_.size(), false);
-        for (int k = 0; k < n; ++k) markIfMatching(k, [](int) { return true; });
+        for (size_t j = 0; j < ops.size(); ++j)
+            marks_.emplace_back(slot_.size(), false);
+        for (int k = 0; k < n; ++k)
+            markIfMatching(k, [](int) { return true; });
     }
 
     bool run() {
@@ -217,7 +226,8 @@ public:
 
     std::vector<std::unique_ptr<CishNode>> result() {
         std::vector<std::unique_ptr<CishNode>> out;
-        for (int k = head_; k >= 0; k = next_[k]) out.push_back(std::move(slot_[k]));
+        for (int k = head_; k >= 0; k = next_[k])
+            out.push_back(std::move(slot_[k]));
         return out;
     }
 
@@ -315,20 +325,23 @@ private:
             made->value = CishValue::tagged(op.out);
             if (made->type() == "Text") made->whiteSpace = rangeIsWhiteSpace(range);
         }
-        for (int k : range) forCandidates(k, [&](int o) { marks_[o].reset(k); });
+        for (int k : range)
+            forCandidates(k, [&](int o) { marks_[o].reset(k); });
         if (made) {
             for (int v : values_) {
                 std::unique_ptr<CishNode> child = std::move(slot_[v]);
                 const std::string& type = child->type();
                 if (!type.empty() && type.back() >= '0' && type.back() <= '9') {
-                    for (auto& grandchild : child->children) made->children.push_back(std::move(grandchild));
+                    for (auto& grandchild : child->children)
+                        made->children.push_back(std::move(grandchild));
                     child->children.clear();
                 } else {
                     made->children.push_back(std::move(child));
                 }
             }
         }
-        for (int k : range) slot_[k].reset();
+        for (int k : range)
+            slot_[k].reset();
         work_ += range.size();
         int anchor;
         if (made) {

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trakona::CishTree tree = env.parse(text);
     const std::string dump = trakona::cishDumpTree(env, tree.root());
     env.execute(tree.root());
-    for (const auto& v : env.variables()) received += v.value.printed().size();
+    for (const auto& v : env.variables())
+        received += v.value.printed().size();
     return dump.empty() && received == SIZE_MAX ? 1 : 0;
 }
