@@ -30,6 +30,7 @@ Interpretation interpretText(std::string_view text, Genome& genome, const std::s
 
     Cish env("#", "#", 3);
     env.setDiagnostics(options.parseReport);
+    if (options.limits) env.setLimits(*options.limits);
     LatticeParser parser(
         genome, [&env](const std::string& name, double value) { env.setVariable(name, CishValue::number(value)); },
         log);

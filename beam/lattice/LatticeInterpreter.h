@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "lattice/Cish.h"
 #include "lattice/Genome.h"
 #include "sim/Cell.h"
 
@@ -17,6 +18,7 @@ namespace trakona {
 struct InterpretOptions {
     bool verbose = false;     // show progress and a summary
     bool parseReport = false; // append the parse report to "PARSEreport.log" (and the Cish logs)
+    const CishLimits* limits = nullptr; // limits of the Cish run other than the defaults
 };
 
 struct Interpretation {
