@@ -15,7 +15,6 @@ wrapper_bin=$2
 standin_bin=$3
 model317_bin=${4:-}
 m317key_bin=${5:-}
-here=$(cd "$(dirname "$0")" && pwd)
 
 SKIP=77
 fail() { echo "FAIL: $*" >&2; dump; exit 1; }
