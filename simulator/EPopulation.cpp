@@ -109,14 +109,14 @@ std::string EPopulation::strStateText(const EPopulationState& state) {
 }
 
 std::string EPopulation::strCmdListLowerObjects(const std::string& options) {
-    std::string reply = " failed!";
+    bool listed = false;
     if (options.find("old") != std::string::npos) {
         voiListThroughOut(false);
-        reply = "#";
+        listed = true;
     }
     if (options.find("new") != std::string::npos) {
         voiListThroughOut(true);
-        reply = "#";
+        listed = true;
     }
     if (options.find("info") != std::string::npos) {
         SPosition pos;
@@ -138,9 +138,9 @@ std::string EPopulation::strCmdListLowerObjects(const std::string& options) {
              << i32GetLowerObjectsNewCounter() << "\n Old state of population " << name << " : "
              << strStateText(uopopsOld) << "\n New state of population " << name << " : "
              << strStateText(uopopsNew);
-        reply = text.str();
+        return text.str();
     }
-    return reply;
+    return listed ? "#" : " failed!";
 }
 
 std::string EPopulation::strCmdSaveMemoryIncludingLowerLevels(std::ostream&) {

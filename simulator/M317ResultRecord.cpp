@@ -21,7 +21,11 @@ std::string strResultRecordBody(const std::string& tableLine, const std::string&
     body << "\n" << tableLine << "\n";
     for (std::string* text : identity) {
         std::replace(text->begin(), text->end(), '\t', ' ');
-        body << *text << "\n";
+        // "&" and "#" frame the record in the results file: one inside would cut it (the
+        // operating system's version from uname usually holds "#1 SMP ...").
+        std::string framed = *text;
+        std::replace_if(framed.begin(), framed.end(), [](char c) { return c == '&' || c == '#'; }, ' ');
+        body << framed << "\n";
     }
     body << eCEO.uof64PrefTotalEEComputingTimeDays << "\n"
          << eCEO.uof64PrefGigaIndividualsComputed << "\n"

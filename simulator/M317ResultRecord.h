@@ -9,7 +9,8 @@ extern const char* const pcstrIntermediateResultFileName; // " IntermediateResul
 extern const char* const pcstrLastParametersListFileName;  // "eLastParametersList.txt"
 
 // Record body: the table line of the parameters list, the identity preferences (tabs replaced by
-// blanks in the preferences themselves), the machine's work counters and the two click series.
+// blanks in the preferences themselves; "&" and "#", which frame records, replaced by blanks in
+// the record), the machine's work counters and the two click series.
 std::string strResultRecordBody(const std::string& tableLine, const std::string& fitnessClicks,
                                 const std::string& ratchetClicks);
 

@@ -3,7 +3,7 @@
 if(NOT (SANITIZE OR FUZZ))
   add_executable(wrapper_standin ${CMAKE_CURRENT_LIST_DIR}/standin.cpp)
   set(e2e_script ${CMAKE_CURRENT_LIST_DIR}/boinc_e2e.sh)
-  foreach(scenario normal abort restart failure)
+  foreach(scenario normal abort restart failure lost_client)
     add_test(NAME wrapper_boinc_${scenario}
              COMMAND bash ${e2e_script} ${scenario} $<TARGET_FILE:wrapper> $<TARGET_FILE:wrapper_standin>)
     set_tests_properties(wrapper_boinc_${scenario} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77

@@ -6,7 +6,7 @@
 # left-over shared memory are removed at the end.
 #
 #   boinc_e2e.sh SCENARIO WRAPPER STANDIN [MODEL317 M317KEY]
-# Scenarios: normal, abort, restart, failure (with the stand-in simulator), model317.
+# Scenarios: normal, abort, restart, failure, lost_client (with the stand-in simulator), model317.
 # WRAPPER_E2E_KEEP=1 keeps the data folder for a look afterwards.
 set -uo pipefail
 
@@ -15,7 +15,6 @@ wrapper_bin=$2
 standin_bin=$3
 model317_bin=${4:-}
 m317key_bin=${5:-}
-here=$(cd "$(dirname "$0")" && pwd)
 
 SKIP=77
 fail() { echo "FAIL: $*" >&2; dump; exit 1; }
@@ -362,6 +361,24 @@ scenario_restart() {
     local log; log=$(wrapper_stderr)
     grep -q "wrapper: delete file ' IntermediateResult'" <<<"$log" || fail "left-over file not deleted"
     [[ $(grep -c "^running standin" <<<"$log") == 3 ]] || fail "tasks started: $(grep -c "^running" <<<"$log")"
+    note "OK"
+}
+
+scenario_lost_client() {
+    make_standin_project "one 120 0"
+    start_client
+    wait_for 20 "the task" child_pid
+    local wrapper child
+    wrapper=$(wrapper_pid)
+    child=$(child_pid)
+    kill -KILL "$client_pid"
+    wait "$client_pid" 2>/dev/null
+    client_pid=
+    note "killed the client"
+    # The library notices the missing heartbeat; the wrapper then kills its task and ends.
+    wait_for 45 "the wrapper and its task to end" \
+        bash -c "! kill -0 $wrapper 2>/dev/null && ! kill -0 $child 2>/dev/null"
+    grep -qsx "done one" "$tmp/trace" && fail "the task ran to its end"
     note "OK"
 }
 

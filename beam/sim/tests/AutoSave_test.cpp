@@ -50,12 +50,17 @@ TEST_F(AutoSaveFile, RoundTrip) {
 TEST_F(AutoSaveFile, DamagedOrShortFilesAreAbsentAndKept) {
     writeRun(std::string(200, 'x'));
     const std::string good = dir.read("autocli.sav");
+    const auto changed = [&](std::size_t at, char c) {
+        std::string bytes = good;
+        bytes[at] = c;
+        return bytes;
+    };
     const std::string damaged[] = {
-        good.substr(0, good.size() - 1),                       // cut short
-        good.substr(0, 30),                                    // cut in the payload
-        "",                                                    // empty
-        std::string(good).replace(20, 1, "y"),                 // payload changed
-        std::string(good).replace(good.size() - 5, 1, "\x01"), // block changed
+        good.substr(0, good.size() - 1),  // cut short
+        good.substr(0, 30),               // cut in the payload
+        "",                               // empty
+        changed(20, 'y'),                 // payload changed
+        changed(good.size() - 5, '\x01'), // block changed
         std::string("\x8b\x1f random bytes that were never a saved run, long enough to hold a block"),
     };
     for (const auto& bytes : damaged) {
