@@ -126,6 +126,19 @@ TEST(LatticeParser, MirrorNegatesAnglesOnce) {
     EXPECT_EQ(again->children[1], m->children[1]);
 }
 
+TEST(LatticeParser, MirroredCellMakesEachMirrorImageOnce) {
+    Fixture f;
+    f.run("QF1 0.3 1\nD1 0.5\nQD1 0.3 1\nFODO: QF1, D1, QD1, D1;\n");
+    auto m = f.parser.parse("~FODO");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(names(*m), (std::vector<std::string>{"~QF1", "D1", "~QD1", "D1"}));
+    EXPECT_EQ(m->children[0]->type, "Quadrupole");
+    EXPECT_DOUBLE_EQ(m->children[0]->number("Length"), 0.3);
+    auto again = f.parser.parse("~FODO");
+    EXPECT_EQ(again->children[0], m->children[0]);
+    EXPECT_EQ(again->children[2], m->children[2]);
+}
+
 TEST(LatticeParser, ParametersAndInlineValues) {
     Fixture f;
     auto m = f.run("L=1.5\nwidth='wide'\n");

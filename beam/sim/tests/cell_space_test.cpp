@@ -160,6 +160,24 @@ TEST(Simulation, BLfromcellPlacesBoxesAndGrid) {
     EXPECT_NE(quiet.texts.back().find("bl is NULL in Particle_nearbythings"), std::string::npos);
 }
 
+TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
+    CapturedMessages quiet;
+    auto m = Cell::composite("m");
+    auto c = Cell::element("c", "Thing");
+    c->box.min = {0, 0, 0};
+    c->box.max = {1, 1e308 * 10, 2}; // infinite along y
+    m->children = {c};
+    m->box = c->box;
+    buildProximityGrid(*m, 50);
+    EXPECT_EQ(m->grid->n[1], 1);
+    EXPECT_EQ(m->grid->n[2], 1); // the longest side is infinite, so every axis has one cell
+    Particle p;
+    p.machine = m.get();
+    p.pos = {0.5, std::nan(""), 1};
+    nearbyThings(p);
+    EXPECT_TRUE(p.nearby.empty());
+}
+
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
     Simulation sim;
