@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Genome back = Genome::fromText(g.text(), true);
     if (g.size() == back.size() && !g.sameDesign(back)) {
         bool awkward = false; // names holding ';' or '=' cannot survive the text form
-        for (const auto& gene : g.genes()) awkward |= gene.name.find_first_of(";=") != std::string::npos;
+        for (const auto& gene : g.genes())
+            awkward |= gene.name.find_first_of(";=") != std::string::npos;
         if (!awkward) __builtin_trap();
     }
     ByteReader in(bytes);

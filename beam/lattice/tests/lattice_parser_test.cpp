@@ -30,7 +30,8 @@ struct Fixture {
 
 std::vector<std::string> names(const Cell& c) {
     std::vector<std::string> out;
-    for (const auto& child : c.children) out.push_back(child->name);
+    for (const auto& child : c.children)
+        out.push_back(child->name);
     return out;
 }
 
@@ -52,7 +53,8 @@ TEST(LatticeParser, BuiltInFormatsByElementName) {
         {"SOL2", "Solenoid Radius Field Length"},
         {"S1", "Unknown Length Field Angle Boundary Fringe"},
     };
-    for (const auto& c : cases) EXPECT_EQ(builtInFormat(c.name).text(), c.format) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(builtInFormat(c.name).text(), c.format) << c.name;
 }
 
 TEST(LatticeParser, GenomeParameterNamesUseShortestUniquePrefix) {
@@ -115,7 +117,8 @@ TEST(LatticeParser, DefinitionsListsAndCopies) {
 
 TEST(LatticeParser, MirrorNegatesAnglesOnce) {
     Fixture f;
-    auto m = f.run("D1 0.5\nB1: {SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nARC: D1, B1, D1;\nM: ~ARC;\n");
+    auto m =
+        f.run("D1 0.5\nB1: {SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nARC: D1, B1, D1;\nM: ~ARC;\n");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, "M");
     ASSERT_EQ(names(*m), (std::vector<std::string>{"D1", "~B1", "D1"}));
@@ -193,7 +196,7 @@ TEST(LatticeParser, FormatsWithUnitsAndKeywords) {
     EXPECT_DOUBLE_EQ(s->number("Radius"), 0.1);
     EXPECT_DOUBLE_EQ(s->number("Field"), 3);
     EXPECT_DOUBLE_EQ(s->number("Length"), 0.5);
-    EXPECT_EQ(f.parser.findCell("D1")->type, "Drift"); // "{}" cleared the current format
+    EXPECT_EQ(f.parser.findCell("D1")->type, "Drift");    // "{}" cleared the current format
     EXPECT_EQ(f.parser.findCell("X1")->type, "Solenoid"); // S1's keyword format became current
     ASSERT_TRUE(m);
 }
