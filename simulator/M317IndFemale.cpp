@@ -176,9 +176,15 @@ void M317IndFemale::voiRemoveToHeap() {
 }
 
 void M317IndFemale::voiActualize() {
-    // The EIndividual part (links, birth date, fitness), then the mutation counts.
-    poindsOld = poindsNew;
-    uoindsOld = uoindsNew;
+    // The EIndividual part (links, birth date, fitness), then the mutation counts. Field by field:
+    // a newborn's fields were just written one by one, and wider loads across them would wait for
+    // those stores to reach the cache.
+    poindsOld.ppinoNextIndividual = poindsNew.ppinoNextIndividual;
+    poindsOld.ppinoPreviousIndividual = poindsNew.ppinoPreviousIndividual;
+    poindsOld.podatBirthdate = poindsNew.podatBirthdate;
+    poindsOld.pof64Fitness = poindsNew.pof64Fitness;
+    uoindsOld.uoi32RatchetMutationsPerGenome = uoindsNew.uoi32RatchetMutationsPerGenome;
+    uoindsOld.uoi32BackgroundMutationsPerGenome = uoindsNew.uoi32BackgroundMutationsPerGenome;
 }
 
 void M317IndFemale::voiEvolveAndObserveOneStep() {

@@ -71,8 +71,6 @@ public:
 private:
     // Builds ceil(K) perfect individuals and makes generation 1 (shared by runs and the performance test).
     void voiBuildInitialPopulationAndFirstStep();
-    // The per-individual interrupt check of the generation loop.
-    void voiCountIndividualAndCheckInterrupts();
     // Replaces the population by a fresh one.
     void voiNewPopulation();
     // The progress, parameters-list and intermediate files at their intervals (while a key runs).

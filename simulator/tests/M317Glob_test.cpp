@@ -1,5 +1,6 @@
 // The parameters list: its shipped contents, observation statistics, print formats and the
 // integrity check.
+#include "M317BaseTestSupport.h"
 #include "M317Glob.h"
 #include "SConsole.h"
 
@@ -16,6 +17,9 @@ class ParametersListTest : public ::testing::Test {
 protected:
     void SetUp() override { voiResetParametersListToInitial(); }
     void TearDown() override { voiResetParametersListToInitial(); }
+    // Error reports write to the log in the working folder.
+    m317test::ScopedWorkFolder uoFolder;
+    m317test::CapturedStdout uoScreen;
 };
 
 // The short symbols of the records of a normal print.

@@ -1,0 +1,191 @@
+// Individuals: the order of random draws in reproduction, the fitness factor, the observations
+// fed per daughter, and the lists and heap around a reproducing parent.
+#include "EERandom.h"
+#include "M317EngineTestSupport.h"
+#include "M317IndFemale.h"
+#include "M317PopHumanMito.h"
+#include "SMemoryRecycler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace m317test;
+
+namespace {
+
+class IndividualTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        theWorld().podatWorldtime = 7;
+        uoPopulation = std::make_unique<M317PopHumanMito>();
+    }
+    void TearDown() override {
+        // End the generation as the world does, so that the old list holds the newborns only (the
+        // parents are on the heap and must not be deleted with the population).
+        for (M317IndFemale* i : newList())
+            i->voiActualize();
+        uoPopulation->voiActualize();
+        uoPopulation.reset();
+        M317IndFemale::lpinoPopulation = theWorld().inoGetPopulation();
+        EngineTest::TearDown();
+    }
+    // One parent in both lists with the given state; the population's old state made current.
+    M317IndFemale* parent(double fitness, std::int32_t ratchet, std::int32_t background) {
+        M317IndFemale* p = M317IndFemale::inoMakeIndividualAfter(&uoPopulation->uoindInternalFirst);
+        p->poindsNew.pof64Fitness = fitness;
+        p->uoindsNew = {ratchet, background};
+        p->voiActualize();
+        uoPopulation->uoindInternalFirst.voiActualize();
+        uoPopulation->uoindInternalLast.voiActualize();
+        uoPopulation->uopopsOld = uoPopulation->uopopsNew;
+        return p;
+    }
+    std::vector<M317IndFemale*> newList() const {
+        std::vector<M317IndFemale*> list;
+        for (EIndividual* i = uoPopulation->uoindInternalFirst.poindsNew.ppinoNextIndividual;
+             i != &uoPopulation->uoindInternalLast; i = i->poindsNew.ppinoNextIndividual)
+            list.push_back(static_cast<M317IndFemale*>(i));
+        return list;
+    }
+    std::unique_ptr<M317PopHumanMito> uoPopulation;
+};
+
+} // namespace
+
+TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
+    RunInputs in;
+    in.Ur = 0.7;
+    in.Sr = -0.1;
+    in.Ub = 0.4;
+    in.Sb = 0.2;
+    in.Ri = 3;
+    voiSetInputs(in);
+    M317IndFemale* mother = parent(0.9, 2, 1);
+    M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 4.0;
+    eRandom.poi32InitialSeed = 777;
+    eRandom.voiInitializeRNGsFromSeed();
+    const EERandom before = eRandom;
+    const std::int32_t heap = eMemory.povctMultiHeap[1].poi32ObjectsCounter;
+
+    mother->voiEvolveAndObserveOneStep();
+    const EERandom after = eRandom;
+
+    // The same draws, made by hand from the same generator state.
+    eRandom = before;
+    const std::int32_t daughters = i32Poisson(4.0 * 0.9);
+    struct Expected {
+        std::int32_t r, b;
+        double w;
+    };
+    std::vector<Expected> expected;
+    double sum = 0;
+    for (std::int32_t i = 0; i < daughters; ++i) {
+        const std::int32_t r = i32Poisson(0.7);
+        const std::int32_t b = i32Poisson(0.4);
+        double w = 0.9;
+        if (r > 0) w = w * std::pow(0.9, r);
+        if (b > 0) w = w * std::pow(1.0 / (1.0 - 0.2), b);
+        expected.push_back({2 + r, 1 + b, w});
+        sum += w * 3;
+    }
+    EXPECT_EQ(eRandom.poi32TQ_iy, after.poi32TQ_iy);
+    eRandom = after;
+
+    ASSERT_GE(daughters, 2);
+    const std::vector<M317IndFemale*> list = newList();
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(daughters));
+    for (std::int32_t i = 0; i < daughters; ++i) {
+        const Expected& e = expected[daughters - 1 - i]; // the latest daughter stands first
+        EXPECT_EQ(list[i]->uoindsNew.uoi32RatchetMutationsPerGenome, e.r) << i;
+        EXPECT_EQ(list[i]->uoindsNew.uoi32BackgroundMutationsPerGenome, e.b) << i;
+        EXPECT_EQ(list[i]->poindsNew.pof64Fitness, e.w) << i;
+        EXPECT_EQ(list[i]->poindsNew.podatBirthdate, 7);
+    }
+    EXPECT_EQ(uoPopulation->i32GetLowerObjectsNewCounter(), daughters);
+    EXPECT_DOUBLE_EQ(uoPopulation->uopopsNew.uof64SumOfCurrentReproCapacity, sum);
+    EXPECT_EQ(P(enuFitnessDistributionOverallGenetic).uof64ParameterValuesCurrentNumberOfObservations,
+              daughters);
+    EXPECT_EQ(P(enuRatchetMutationsPerGenome).Value, expected.back().r);
+    // The mother went to heap 1 but her old links still lead through the old list.
+    EXPECT_EQ(eMemory.povctMultiHeap[1].poi32ObjectsCounter, std::max(0, heap - daughters) + 1);
+    EXPECT_EQ(uoPopulation->uoindInternalFirst.poindsOld.ppinoNextIndividual, mother);
+    EXPECT_EQ(mother->poindsOld.ppinoNextIndividual, &uoPopulation->uoindInternalLast);
+}
+
+TEST_F(IndividualTest, NoDaughtersStillLeavesThePopulation) {
+    M317IndFemale* mother = parent(1.0, 0, 0);
+    M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 0.0; // Poisson(0) = 0
+    const std::int32_t heap = eMemory.povctMultiHeap[1].poi32ObjectsCounter;
+    mother->voiEvolveAndObserveOneStep();
+    EXPECT_EQ(M317IndFemale::loi32DaughtersToClone, 0);
+    EXPECT_TRUE(newList().empty());
+    EXPECT_EQ(uoPopulation->i32GetLowerObjectsNewCounter(), 0);
+    EXPECT_EQ(eMemory.povctMultiHeap[1].poi32ObjectsCounter, heap + 1);
+    EXPECT_EQ(eMemory.povctMultiHeap[1].ppinoNextRecyclableObject, mother);
+    SPosition pos;
+    EXPECT_EQ(uoPopulation->inoLowerSwitchToFirstIn(pos), mother);
+    EXPECT_EQ(uoPopulation->inoLowerSwitchToFirstNewIn(pos), nullptr);
+}
+
+TEST_F(IndividualTest, DaughtersEqualToLastExtremesAreCounted) {
+    RunInputs in;
+    in.Ur = 0;
+    in.Ub = 0;
+    voiSetInputs(in);
+    M317IndFemale* mother = parent(0.5, 3, 4);
+    M317PopHumanMitoState& last = uoPopulation->uopopsOldM317PopHumanMito;
+    last.uof64BestFitnessInLastGeneration = 0.5;
+    last.uof64WorstFitnessInLastGeneration = 0.5;
+    last.uof64RatchetMutationsMinimumInLastGeneration = 3;
+    last.uof64BackgroundMutationsMinimumInLastGeneration = 4;
+    M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 10.0;
+    mother->voiEvolveAndObserveOneStep();
+    const double n = M317IndFemale::loi32DaughtersToClone;
+    ASSERT_GT(n, 0);
+    for (enuM317Parameter count : {enuObservedNoForFitnessDown, enuObservedNoForFitnessIncr,
+                                   enuObservedNoForRatchet, enuObservedNoForBackground})
+        EXPECT_EQ(V(count), n) << count;
+    // Strictly fitter and strictly more loaded daughters would not count for Noi and Nor.
+    last.uof64WorstFitnessInLastGeneration = 0.4;
+    last.uof64RatchetMutationsMinimumInLastGeneration = 2;
+    for (enuM317Parameter count : {enuObservedNoForFitnessDown, enuObservedNoForFitnessIncr,
+                                   enuObservedNoForRatchet, enuObservedNoForBackground})
+        P(count).Value = 0;
+    M317IndFemale* daughter = newList().front();
+    daughter->voiActualize();
+    M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 20.0;
+    daughter->voiEvolveAndObserveOneStep();
+    EXPECT_EQ(V(enuObservedNoForFitnessDown), M317IndFemale::loi32DaughtersToClone);
+    EXPECT_EQ(V(enuObservedNoForFitnessIncr), 0.0);
+    EXPECT_EQ(V(enuObservedNoForRatchet), 0.0);
+}
+
+TEST(IndividualFitness, FactorOfNMutations) {
+    struct Case {
+        double s;
+        std::int32_t n;
+        double factor;
+    };
+    const Case cases[] = {
+        {0.5, 1, 2.0},
+        {0.5, 3, 8.0},
+        {-1.0, 1, 0.0},
+        {-1.0, 4, 0.0},
+        {-0.5, 3, 0.125},
+        {0.0, 5, 1.0},
+        {-0.01, 2, std::pow(0.99, 2)},
+        {2.0, 1, -1.0}, // 1/(1-2) = -1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M317IndFemale::f64FitnessFactor(c.s, c.n), c.factor) << c.s << " " << c.n;
+}
+
+TEST(IndividualObject, NewIndividualHasZeroCountsAndRecyclerClass) {
+    M317IndFemale individual;
+    EXPECT_EQ(individual.uoindsOld.uoi32RatchetMutationsPerGenome, 0);
+    EXPECT_EQ(individual.uoindsNew.uoi32BackgroundMutationsPerGenome, 0);
+    EXPECT_EQ(individual.i32GetInoClassEnumID(), 1);
+    EXPECT_EQ(sizeof(M317IndFemale), 88u); // the memory budget per individual is 90 bytes
+}
