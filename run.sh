@@ -12,3 +12,7 @@ cp "$top"/examples/model317/* "$work"/
 cd "$work"
 # model317 pauses for Enter at the end of an interactive session; feed it one.
 echo | "$top/build/release/simulator/model317"
+# Grade every record the example produced with the project's own checker.
+echo
+echo "=== build/release/tools/m317key check M317_RESULTS.txt"
+"$top/build/release/tools/m317key" check M317_RESULTS.txt

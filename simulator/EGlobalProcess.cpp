@@ -13,6 +13,9 @@
 #include "EIndividual.h"
 #include "EWorld.h"
 #include "M317Glob.h"
+#include "M317IndFemale.h"
+#include "M317ResultChecker.h"
+#include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SController.h"
 #include "SFileSystem.h"
@@ -35,15 +38,10 @@ void voiResetParameterEvoTimeInCurrentSingleRun() {
 double f64ParameterGigaIndividualsInCurrentSingleRun() {
     return eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value;
 }
-// Until the results checker is linked in, no left-over record can be graded as sound.
-std::string strCheckStoredResultRecord(const std::string&) {
-    return "NoCheckerAvailable";
-}
-static std::string strPopulationInfo() {
-    return "";
-}
-static long i32SizeOfEngineIndividual() {
-    return sizeof(EIndividual);
+std::string strCheckStoredResultRecord(const std::string& record) {
+    auto* world = dynamic_cast<M317WorldRatchet*>(eWorld);
+    return world != nullptr ? world->strCmdReadAndCheckResultM317(record, true)
+                            : strCmdReadAndCheckResultM317(record, true);
 }
 
 double f64RelativeTimeInSeconds() {
@@ -88,8 +86,8 @@ void SNewHandler() {
         << "\nCurrently computing (old) individual " << eProgressInd << " at current (new) generation "
         << (eWorld != nullptr ? eWorld->podatWorldtime : 0) << "\n\nParametersList at crashtime:"
         << (eWorld != nullptr ? eWorld->strPrintParametersListNormal() : std::string()) << std::endl
-        << "\n\nPopulation info at crashtime:" << strPopulationInfo()
-        << "\n Size of specific individuals in this engine : " << i32SizeOfEngineIndividual()
+        << "\n\nPopulation info at crashtime:" << (eWorld != nullptr ? strPopInfo() : std::string())
+        << "\n Size of specific individuals in this engine : " << sizeof(M317IndFemale)
         << "\n Size of general individuals in this engine : " << sizeof(EIndividual);
     panic.close();
     std::exit(0);
@@ -157,7 +155,9 @@ void voiRecoverIntermediateResult() {
     intermediate.close();
     const std::string quality = strCheckStoredResultRecord(record);
     std::string message;
-    if (quality == "OK") {
+    // A sound record may carry the checker's corrections after "OK" (an interrupted run always
+    // does: its one error is the interruption), so the quality only has to begin with "OK".
+    if (booResultQualityIsOK(quality)) {
         message = "Simulator found an \" IntermediateResult\"-file (Quality=" + quality +
                   "). \nThe corresponding result has been added to the results-file.\n";
         std::ofstream results(pcstrResultsFileName, std::ios::app | std::ios::binary);

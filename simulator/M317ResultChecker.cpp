@@ -139,7 +139,10 @@ void voiCompareCoefficientOfVariation(const SParameterData& rec, double sdRead, 
 }
 
 // Value and default field (the read mean of an observation record) within the record's bounds.
+// The performance of the machine (minds) is no property of the result, and its list bound of 10
+// MINDS is passed by today's machines: a sound record must not become "NearOK" for that.
 void voiCheckBounds(const SParameterData& rec, std::string& P) {
+    if (rec.uoenuParameterIDCode == enuPerformanceMINDSInCurrentSingleRun) return;
     const double min = rec.uof64ParameterValueMin;
     const double max = rec.uof64ParameterValueMax;
     const std::string where = ") in " + rec.strGetFileInputID() + "(" + rec.strGetConsoleID() + ") ";

@@ -3,6 +3,7 @@
 #include "EGlobal.h"
 #include "EWorld.h"
 #include "M317Glob.h"
+#include "M317WorldRatchet.h"
 #include "SExceptions.h"
 #include "SFileSystem.h"
 
@@ -36,10 +37,6 @@ constinit SConsoleControllerLink* ppControllerLink = nullptr;
 // The process is ending (log limit, log failure, error limit): reports that would end it again
 // are dropped, so that the exit handler can still run to its end.
 bool pobooProcessIsEnding = false;
-
-std::string strPopInfoForCrashReports() {
-    return "";
-}
 
 } // namespace
 
@@ -178,7 +175,7 @@ std::string SConsole::strCrashContext() {
     text << "\nCurrently computing (old) individual " << eProgressInd << " at current (new) generation "
          << (eWorld ? eWorld->podatWorldtime : 0) << "\n\nParametersList at crashtime:"
          << (eWorld ? eWorld->strPrintParametersListNormal() : std::string())
-         << "\n\nPopulation info at crashtime:" << strPopInfoForCrashReports();
+         << "\n\nPopulation info at crashtime:" << strPopInfo();
     return text.str();
 }
 

@@ -6,7 +6,7 @@
 
 #include "EGlobal.h"
 #include "EGlobalProcess.h"
-#include "EWorld.h"
+#include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SController.h"
 #include "SExceptions.h"
@@ -28,7 +28,7 @@ int main() {
         voiWriteTextFile(" RemoveResultsAfterEmailing.txt", eCEO.strSystemHelp());
         voiWriteTextFile("Licence.txt", eCEO.strLicence());
         voiWriteTemplateFiles();
-        eWorld = new EWorld();
+        eWorld = new M317WorldRatchet();
         eConsole.booOpenNewGlobalLogFile();
         if (!eCEO.booReadPreferences()) eCEO.booGetPreferencesFromUser();
         eConsole.booOpenNewGlobalLogFile();

@@ -75,11 +75,13 @@ int start_task(Task& task, int argc, const char* const* argv) {
             _exit(ERR_EXEC);
         }
         for (const Redirection& r : redirections) {
-            int fd = open(r.path.c_str(), r.flags | O_CLOEXEC, 0666);
-            if (fd < 0 || dup2(fd, r.target) < 0) {
+            int fd = open(r.path.c_str(), r.flags, 0666);
+            if (fd < 0 || (fd != r.target && dup2(fd, r.target) < 0)) {
                 child_fail(open_failure, ERR_FOPEN);
             }
-            close(fd);
+            if (fd != r.target) {
+                close(fd);
+            }
         }
         setpriority(PRIO_PROCESS, 0, PROCESS_IDLE_PRIORITY);
         execv(path.c_str(), arg_pointers.data());

@@ -11,8 +11,17 @@ namespace trakona {
 Cish::Cish(std::string_view startDelimiter, std::string_view endDelimiter, int flags)
     : startDelimiter_(startDelimiter.substr(0, kDelimiterLength)),
       endDelimiter_(endDelimiter.substr(0, kDelimiterLength)), flags_(flags) {
-    const auto& builtin = cishBuiltinOperators();
-    for (auto it = builtin.rbegin(); it != builtin.rend(); ++it) Cish_addop(*this, *it);
+    // The built-in operators are added from the last row to the first; the outcome is always the same,
+    // so it is computed once and copied.
+    static const Cish prototype = [] {
+        Cish bare{Bare{}};
+        const auto& builtin = cishBuiltinOperators();
+        for (auto it = builtin.rbegin(); it != builtin.rend(); ++it)
+            Cish_addop(bare, *it);
+        return bare;
+    }();
+    ops_ = prototype.ops_;
+    fragments_ = prototype.fragments_;
 }
 
 void Cish_addop(Cish& env, const CishOp& op) {
@@ -74,8 +83,8 @@ void Cish::setVariable(const std::string& name, const CishValue& value) {
 
 CishTree Cish::parse(std::string_view text) {
     if (text.size() > limits_.maxTextLength) {
-        fatal("[FATAL] Cish text of " + std::to_string(text.size()) + " characters is longer than the limit of " +
-              std::to_string(limits_.maxTextLength));
+        fatal("[FATAL] Cish text of " + std::to_string(text.size()) +
+              " characters is longer than the limit of " + std::to_string(limits_.maxTextLength));
         text = {};
     }
     auto copy = std::make_unique<const std::string>(text);

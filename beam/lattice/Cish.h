@@ -29,13 +29,24 @@ struct CishVariable {
     int level = 0;
 };
 
+// Limits that keep a pathological text from crashing or hanging the client. Each one, when reached,
+// shows a "[FATAL] Cish ..." text through the message channel and sets the stop flag, so that nothing
+// more is executed:
+//   text length  "[FATAL] Cish text of N characters is longer than the limit of M"
+//   tokens       "[FATAL] Cish text has more than N tokens"
+//   parse work   "[FATAL] Cish code too complex to parse (more than N steps)" (long runs of comments
+//                separated only by white space make reduction quadratic)
+//   depth        "[FATAL] Cish code nested deeper than N levels" (expressions nest by recursion; about
+//                2 KB of stack per level in sanitizer builds, far less otherwise)
+//   steps        "[FATAL] Cish code did not finish within N steps (endless loop?)"
+//   variables    "[FATAL] Cish code created more than N variables"
 struct CishLimits {
-    size_t maxTextLength = 16u << 20;   // characters of one text given to run or parse
-    size_t maxTokens = 500'000;         // tokens of one text (code pieces make most of them)
-    uint64_t parseWorkPerToken = 4000;  // steps of matching and marking allowed per token...
-    uint64_t parseWorkBase = 50'000'000; // ...plus this many
-    int maxDepth = 4000;                // nesting of evaluation and of executed statements
-    uint64_t maxSteps = 100'000'000;    // evaluations and executions of one run (bounds endless loops)
+    size_t maxTextLength = 16u << 20;
+    size_t maxTokens = 500'000;
+    uint64_t parseWorkPerToken = 4000;    // matching and marking steps allowed per token...
+    uint64_t parseWorkBase = 250'000'000; // ...plus this many
+    int maxDepth = 1000;
+    uint64_t maxSteps = 100'000'000; // evaluations and executions of one top-level run
     size_t maxVariables = 1'000'000;
 };
 
@@ -78,15 +89,16 @@ public:
 
 private:
     friend void Cish_addop(Cish& env, const CishOp& op);
+    struct Bare {};
+    explicit Cish(Bare) {} // no operators
+    Cish(Cish&&) = default;
 
     CishVariable& findOrCreate(std::string_view name);
     void deref(CishValue& v) const;
     bool isTrue(const CishNode& node);
     bool enter(); // counts a step and a nesting level; false (after a fatal report) when over a limit
-    void leave() { --depth_; }
     void fatal(const std::string& text);
     void executeOne(const CishNode& node, std::vector<const CishNode*>& pending);
-    void executeControl(const CishNode& node, const CishOp& op, std::vector<const CishNode*>& pending);
     CishValue evaluateReduced(const CishNode& node);
     CishValue evaluateOne(const CishOp* op, CishValue& c);
     CishValue evaluateTwo(const CishOp* op, CishValue& a, CishValue& b);

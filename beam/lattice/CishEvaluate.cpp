@@ -18,7 +18,27 @@ uint32_t toBits(double x) {
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(x)));
 }
 
-enum class Arith { None, Le, Ge, Shl, Shr, Eq, Ne, And, Or, Lt, Gt, Mul, Add, Sub, Div, Mod, BitAnd, Xor, BitOr };
+enum class Arith {
+    None,
+    Le,
+    Ge,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    And,
+    Or,
+    Lt,
+    Gt,
+    Mul,
+    Add,
+    Sub,
+    Div,
+    Mod,
+    BitAnd,
+    Xor,
+    BitOr
+};
 
 struct ArithName {
     const char* text;
@@ -26,16 +46,15 @@ struct ArithName {
 };
 
 // Longer operators first, so that "<=" and "<<" are not read as "<".
-constexpr ArithName kBinary[] = {{"<=", Arith::Le},  {">=", Arith::Ge},     {"<<", Arith::Shl},
-                                 {">>", Arith::Shr}, {"==", Arith::Eq},     {"!=", Arith::Ne},
-                                 {"&&", Arith::And}, {"||", Arith::Or},     {"<", Arith::Lt},
-                                 {">", Arith::Gt},   {"*", Arith::Mul},     {"+", Arith::Add},
-                                 {"-", Arith::Sub},  {"/", Arith::Div},     {"%", Arith::Mod},
-                                 {"&", Arith::BitAnd}, {"^", Arith::Xor},   {"|", Arith::BitOr}};
+constexpr ArithName kBinary[] = {
+    {"<=", Arith::Le},    {">=", Arith::Ge},  {"<<", Arith::Shl}, {">>", Arith::Shr}, {"==", Arith::Eq},
+    {"!=", Arith::Ne},    {"&&", Arith::And}, {"||", Arith::Or},  {"<", Arith::Lt},   {">", Arith::Gt},
+    {"*", Arith::Mul},    {"+", Arith::Add},  {"-", Arith::Sub},  {"/", Arith::Div},  {"%", Arith::Mod},
+    {"&", Arith::BitAnd}, {"^", Arith::Xor},  {"|", Arith::BitOr}};
 
-constexpr ArithName kCompound[] = {{"<<=", Arith::Shl}, {">>=", Arith::Shr}, {"%=", Arith::Mod},
-                                   {"&=", Arith::BitAnd}, {"*=", Arith::Mul}, {"+=", Arith::Add},
-                                   {"-=", Arith::Sub},  {"/=", Arith::Div}, {"^=", Arith::Xor},
+constexpr ArithName kCompound[] = {{"<<=", Arith::Shl},   {">>=", Arith::Shr}, {"%=", Arith::Mod},
+                                   {"&=", Arith::BitAnd}, {"*=", Arith::Mul},  {"+=", Arith::Add},
+                                   {"-=", Arith::Sub},    {"/=", Arith::Div},  {"^=", Arith::Xor},
                                    {"|=", Arith::BitOr}};
 
 template <size_t N> Arith lookup(const ArithName (&table)[N], std::string_view s) {
@@ -48,27 +67,45 @@ template <size_t N> Arith lookup(const ArithName (&table)[N], std::string_view s
 std::optional<double> arithmetic(Arith op, double a, double b) {
     const uint32_t x = toBits(a), y = toBits(b);
     switch (op) {
-    case Arith::Le: return a <= b;
-    case Arith::Ge: return a >= b;
-    case Arith::Lt: return a < b;
-    case Arith::Gt: return a > b;
-    case Arith::Eq: return a == b;
-    case Arith::Ne: return a != b;
-    case Arith::And: return a != 0 && b != 0;
-    case Arith::Or: return a != 0 || b != 0;
-    case Arith::Mul: return a * b;
-    case Arith::Add: return a + b;
-    case Arith::Sub: return a - b;
-    case Arith::Div: return a / b;
+    case Arith::Le:
+        return a <= b;
+    case Arith::Ge:
+        return a >= b;
+    case Arith::Lt:
+        return a < b;
+    case Arith::Gt:
+        return a > b;
+    case Arith::Eq:
+        return a == b;
+    case Arith::Ne:
+        return a != b;
+    case Arith::And:
+        return a != 0 && b != 0;
+    case Arith::Or:
+        return a != 0 || b != 0;
+    case Arith::Mul:
+        return a * b;
+    case Arith::Add:
+        return a + b;
+    case Arith::Sub:
+        return a - b;
+    case Arith::Div:
+        return a / b;
     case Arith::Mod:
         if (y == 0) return std::nullopt;
         return x % y;
-    case Arith::Shl: return static_cast<uint32_t>(x << (y & 31));
-    case Arith::Shr: return x >> (y & 31);
-    case Arith::BitAnd: return x & y;
-    case Arith::Xor: return x ^ y;
-    case Arith::BitOr: return x | y;
-    case Arith::None: break;
+    case Arith::Shl:
+        return static_cast<uint32_t>(x << (y & 31));
+    case Arith::Shr:
+        return x >> (y & 31);
+    case Arith::BitAnd:
+        return x & y;
+    case Arith::Xor:
+        return x ^ y;
+    case Arith::BitOr:
+        return x | y;
+    case Arith::None:
+        break;
     }
     return std::nullopt;
 }
@@ -96,7 +133,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-CishValue fromOptional(const std::optional<double>& x) { return x ? CishValue::number(*x) : CishValue(); }
+CishValue fromOptional(const std::optional<double>& x) {
+    return x ? CishValue::number(*x) : CishValue();
+}
 
 } // namespace
 
@@ -176,7 +215,8 @@ CishValue Cish::evaluateReduced(const CishNode& node) {
 
 CishValue Cish::evaluateTwo(const CishOp* op, CishValue& a, CishValue& b) {
     const std::string& s = op->s;
-    if (a.isLvalue() && b.isLvalue()) return s == "Xl . Xl" ? CishValue::lvalue(a.str() + "." + b.str()) : CishValue();
+    if (a.isLvalue() && b.isLvalue())
+        return s == "Xl . Xl" ? CishValue::lvalue(a.str() + "." + b.str()) : CishValue();
     if (a.isLvalue()) {
         if (s == "Xl = X") {
             findOrCreate(a.str()).value = b;
@@ -247,7 +287,8 @@ void Cish::executeOne(const CishNode& n, std::vector<const CishNode*>& pending) 
         return;
     }
     auto pushChildren = [&] {
-        for (size_t i = n.children.size(); i-- > 0;) pending.push_back(n.children[i].get());
+        for (size_t i = n.children.size(); i-- > 0;)
+            pending.push_back(n.children[i].get());
     };
     if (n.type() == "Text" && n.children.size() < 2) {
         if (!textHandler_) return;
@@ -289,9 +330,11 @@ void Cish::executeOne(const CishNode& n, std::vector<const CishNode*>& pending) 
         const CishVariable* flag = findVariable(ifFlag);
         if (!flag || !flag->value.isNumber() || flag->value.num() == 0) execute(*c[0]);
     } else if (startsWithNoCase(op.s, "for") && c.size() >= 4) {
-        for (evaluate(*c[0]); isTrue(*c[1]); evaluate(*c[2])) execute(*c[3]);
+        for (evaluate(*c[0]); isTrue(*c[1]); evaluate(*c[2]))
+            execute(*c[3]);
     } else if (startsWithNoCase(op.s, "while") && c.size() >= 2) {
-        while (isTrue(*c[0])) execute(*c[1]);
+        while (isTrue(*c[0]))
+            execute(*c[1]);
     } else if (startsWithNoCase(op.s, "do") && c.size() >= 2) {
         do
             execute(*c[0]);

@@ -11,7 +11,8 @@ CishNode::~CishNode() {
     while (!pending.empty()) {
         std::unique_ptr<CishNode> n = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : n->children) pending.push_back(std::move(c));
+        for (auto& c : n->children)
+            pending.push_back(std::move(c));
         n->children.clear();
     }
 }
@@ -59,7 +60,8 @@ std::string cishDumpTree(const Cish& env, const CishNode& node) {
         out.append(2 * depth, ' ');
         out += dumpLine(env, *n);
         out += '\n';
-        for (size_t i = n->children.size(); i-- > 0;) stack.push_back({n->children[i].get(), depth + 1});
+        for (size_t i = n->children.size(); i-- > 0;)
+            stack.push_back({n->children[i].get(), depth + 1});
     }
     return out;
 }

@@ -14,9 +14,9 @@ class Cish;
 
 struct CishNode {
     Cish* env = nullptr;
-    std::string_view src;  // the node's source text: a range of the text being run
-    int op = -1;           // index of the operator that made the node; -1 for tokens and the root
-    int fragment = -1;     // for "Opfrag" tokens: index in the environment's fragment list
+    std::string_view src;    // the node's source text: a range of the text being run
+    int op = -1;             // index of the operator that made the node; -1 for tokens and the root
+    int fragment = -1;       // for "Opfrag" tokens: index in the environment's fragment list
     bool whiteSpace = false; // a "Text" node whose source is nothing but white space
     std::vector<std::unique_ptr<CishNode>> children;
     CishValue value; // its tag is the node's type

@@ -4,9 +4,15 @@
 
 namespace trakona {
 namespace {
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLowerOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 } // namespace
 
 bool CishOp::wordIsLvalue(size_t i) const {
@@ -64,6 +70,7 @@ const std::vector<CishOp>& cishBuiltinOperators() {
             const char* s;
             int prec;
         };
+        // clang-format off
         static const Row rows[] = {
             {"", "Comment", 0},
             {"For1", "for ( X ; X ; X )", 2},
@@ -129,6 +136,7 @@ const std::vector<CishOp>& cishBuiltinOperators() {
             {"S", "S S", 114},
             {"Text", "X", 117},
         };
+        // clang-format on
         std::vector<CishOp> ops;
         for (const Row& r : rows) {
             CishOp op;

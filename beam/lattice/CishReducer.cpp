@@ -1,6 +1,8 @@
 #include "CishReducer.h"
 
+#include <algorithm>
 #include <bit>
+#include <unordered_map>
 
 namespace trakona {
 namespace {
@@ -17,7 +19,8 @@ public:
             bits = words;
         } while (bits > 1);
         if (all)
-            for (size_t i = 0; i < n; ++i) set(i);
+            for (size_t i = 0; i < n; ++i)
+                set(i);
     }
 
     void set(size_t i) {
@@ -89,23 +92,112 @@ private:
     std::vector<std::vector<uint64_t>> levels_;
 };
 
+// The operators prepared for fast matching: node types become small numbers, each word knows the
+// types it matches, and for each node the operators whose pattern can begin there are listed.
+class Grammar {
+public:
+    explicit Grammar(const std::vector<CishOp>& ops) : ops_(ops) {
+        for (const char* t : {"Root", "Comment", "Opfrag", "Text", "Xl", "Xn"})
+            typeId(t);
+        for (const CishOp& op : ops)
+            if (!op.out.empty()) typeId(op.out);
+        opfrag_ = typeIds_.at("Opfrag");
+        elements_.resize(ops.size());
+        for (size_t o = 0; o < ops.size(); ++o) {
+            elementCount_.push_back(ops[o].elementCount);
+            maxElements_ = std::max(maxElements_, ops[o].elementCount);
+            for (const CishPatternElement& e : ops[o].elements) {
+                Element el{e.kind, e.fragment, {}};
+                if (e.kind == CishPatternElement::Word)
+                    for (const auto& name : typeNames_)
+                        el.matches.push_back(name.starts_with(e.text));
+                elements_[o].push_back(std::move(el));
+            }
+            if (elements_[o].empty()) continue;
+            const Element& first = elements_[o].front();
+            if (first.kind == CishPatternElement::Space) {
+                generic_.push_back(static_cast<int>(o));
+            } else if (first.kind == CishPatternElement::Word) {
+                byType_.resize(typeNames_.size());
+                for (size_t t = 0; t < typeNames_.size(); ++t)
+                    if (first.matches[t]) byType_[t].push_back(static_cast<int>(o));
+            } else {
+                if (byFragment_.size() <= static_cast<size_t>(first.fragment))
+                    byFragment_.resize(first.fragment + 1);
+                byFragment_[first.fragment].push_back(static_cast<int>(o));
+            }
+        }
+        byType_.resize(typeNames_.size());
+    }
+
+    int typeId(const std::string& name) {
+        auto [it, added] = typeIds_.emplace(name, static_cast<int>(typeNames_.size()));
+        if (added) typeNames_.push_back(name);
+        return it->second;
+    }
+    size_t typeCount() const { return typeNames_.size(); }
+
+    // Calls f(op) for every operator whose pattern can begin at a node of this type and fragment.
+    template <class F> void forCandidates(int type, int fragment, F&& f) const {
+        if (static_cast<size_t>(type) < byType_.size())
+            for (int o : byType_[type])
+                f(o);
+        if (type == opfrag_ && fragment >= 0 && static_cast<size_t>(fragment) < byFragment_.size())
+            for (int o : byFragment_[fragment])
+                f(o);
+        for (int o : generic_)
+            f(o);
+    }
+
+    struct Element {
+        CishPatternElement::Kind kind;
+        int fragment;
+        std::vector<bool> matches; // by type id, for words
+    };
+    const std::vector<Element>& elements(size_t op) const { return elements_[op]; }
+    int elementCount(size_t op) const { return elementCount_[op]; }
+    int maxElements() const { return maxElements_; }
+    int opfrag() const { return opfrag_; }
+    size_t size() const { return ops_.size(); }
+
+private:
+    const std::vector<CishOp>& ops_;
+    std::unordered_map<std::string, int> typeIds_;
+    std::vector<std::string> typeNames_;
+    int opfrag_ = -1;
+    std::vector<std::vector<Element>> elements_;
+    std::vector<int> elementCount_;
+    int maxElements_ = 0;
+    std::vector<std::vector<int>> byType_, byFragment_;
+    std::vector<int> generic_;
+};
+
 // The node list as a doubly linked list over slots. A node made by a reduction takes the slot of the
 // first node of its range, so slot order is list order and "before" compares slot numbers.
+//
+// A try mark is kept only where the operator matches at the time of marking: a try that fails has no
+// effect, and whatever could make it succeed later changes a node within the operator's reach, which
+// marks the position again. So only operators whose first element fits a node are ever looked at.
 class Reducer {
 public:
     Reducer(Cish* env, std::vector<std::unique_ptr<CishNode>>& nodes, const std::vector<CishOp>& ops,
             uint64_t limit)
-        : env_(env), ops_(ops), slot_(std::move(nodes)), limit_(limit) {
+        : env_(env), ops_(ops), grammar_(ops), slot_(std::move(nodes)), limit_(limit) {
         const int n = static_cast<int>(slot_.size());
         next_.resize(n);
         prev_.resize(n);
+        type_.resize(n);
         for (int i = 0; i < n; ++i) {
             next_[i] = i + 1 < n ? i + 1 : -1;
             prev_[i] = i - 1;
+            type_[i] = grammar_.typeId(slot_[i]->type());
         }
         head_ = n > 0 ? 0 : -1;
         marks_.reserve(ops.size());
-        for (size_t j = 0; j < ops.size(); ++j) marks_.emplace_back(slot_.size(), true);
+        for (size_t j = 0; j < ops.size(); ++j)
+            marks_.emplace_back(slot_.size(), false);
+        for (int k = 0; k < n; ++k)
+            markIfMatching(k, [](int) { return true; });
     }
 
     bool run() {
@@ -118,7 +210,7 @@ public:
                 for (long p = fromRight ? marks.last() : marks.first(); p >= 0;
                      p = fromRight ? marks.prev(p - 1) : marks.next(p + 1)) {
                     marks.reset(p);
-                    if (++work_ > limit_) return false;
+                    if (work_ > limit_) return false;
                     int end;
                     values_.clear();
                     if (!match(j, static_cast<int>(p), end, &values_)) continue;
@@ -129,21 +221,26 @@ public:
                 }
             }
         }
-        return true;
+        return work_ <= limit_;
     }
 
     std::vector<std::unique_ptr<CishNode>> result() {
         std::vector<std::unique_ptr<CishNode>> out;
-        for (int k = head_; k >= 0; k = next_[k]) out.push_back(std::move(slot_[k]));
+        for (int k = head_; k >= 0; k = next_[k])
+            out.push_back(std::move(slot_[k]));
         return out;
     }
 
 private:
     bool whiteSpace(int k) const { return slot_[k]->whiteSpace; }
 
+    template <class F> void forCandidates(int k, F&& f) const {
+        grammar_.forCandidates(type_[k], slot_[k]->fragment, std::forward<F>(f));
+    }
+
     bool match(size_t j, int start, int& end, std::vector<int>* values) {
         int k = start, last = -1;
-        for (const CishPatternElement& e : ops_[j].elements) {
+        for (const auto& e : grammar_.elements(j)) {
             if (e.kind == CishPatternElement::Space) {
                 while (k >= 0 && whiteSpace(k)) {
                     k = next_[k];
@@ -153,11 +250,10 @@ private:
             }
             if (k < 0) return false;
             ++work_;
-            const CishNode& n = *slot_[k];
             if (e.kind == CishPatternElement::Word) {
-                if (!n.type().starts_with(e.text)) return false;
+                if (static_cast<size_t>(type_[k]) >= e.matches.size() || !e.matches[type_[k]]) return false;
                 if (values) values->push_back(k);
-            } else if (n.fragment != e.fragment || n.type() != "Opfrag") {
+            } else if (type_[k] != grammar_.opfrag() || slot_[k]->fragment != e.fragment) {
                 return false;
             }
             last = k;
@@ -168,17 +264,29 @@ private:
         return true;
     }
 
+    // Sets the mark of every operator that matches at k and for which `wanted` holds.
+    template <class Wanted> void markIfMatching(int k, Wanted&& wanted) {
+        forCandidates(k, [&](int o) {
+            int end;
+            if (wanted(o) && match(o, k, end, nullptr)) marks_[o].set(k);
+        });
+    }
+
     // A looser operator that starts earlier and reaches at least as far, or that reaches further,
-    // takes precedence over the match pos..end of operator j.
+    // takes precedence over the match pos..end of operator j. Each later operator is tried at the
+    // positions from pos back over as many non-white-space nodes as it has elements.
     bool conflict(size_t j, int pos, int end) {
-        for (size_t o = j + 1; o < ops_.size(); ++o) {
-            int passed = 0;
-            for (int k = pos; k >= 0 && passed < ops_[o].elementCount; k = prev_[k]) {
-                ++work_;
+        int passed = 0;
+        for (int k = pos; k >= 0 && passed < grammar_.maxElements(); k = prev_[k]) {
+            bool found = false;
+            forCandidates(k, [&](int o) {
+                if (found || static_cast<size_t>(o) <= j || passed >= grammar_.elementCount(o)) return;
                 int end2;
-                if (match(o, k, end2, nullptr) && ((end2 >= end && k < pos) || end2 > end)) return true;
-                if (!whiteSpace(k)) ++passed;
-            }
+                if (match(o, k, end2, nullptr) && ((end2 >= end && k < pos) || end2 > end)) found = true;
+            });
+            if (found) return true;
+            if (!whiteSpace(k)) ++passed;
+            ++work_;
         }
         return false;
     }
@@ -216,24 +324,28 @@ private:
             made->op = static_cast<int>(j);
             made->value = CishValue::tagged(op.out);
             if (made->type() == "Text") made->whiteSpace = rangeIsWhiteSpace(range);
+        }
+        for (int k : range)
+            forCandidates(k, [&](int o) { marks_[o].reset(k); });
+        if (made) {
             for (int v : values_) {
                 std::unique_ptr<CishNode> child = std::move(slot_[v]);
                 const std::string& type = child->type();
                 if (!type.empty() && type.back() >= '0' && type.back() <= '9') {
-                    for (auto& grandchild : child->children) made->children.push_back(std::move(grandchild));
+                    for (auto& grandchild : child->children)
+                        made->children.push_back(std::move(grandchild));
                     child->children.clear();
                 } else {
                     made->children.push_back(std::move(child));
                 }
             }
         }
-        for (int k : range) {
-            for (auto& m : marks_) m.reset(k);
+        for (int k : range)
             slot_[k].reset();
-            work_ += ops_.size();
-        }
+        work_ += range.size();
         int anchor;
         if (made) {
+            type_[pos] = grammar_.typeId(made->type());
             slot_[pos] = std::move(made);
             link(before, pos);
             link(pos, after);
@@ -256,20 +368,19 @@ private:
     // Marks for every operator the node at the anchor and the nodes before it, back over as many
     // non-white-space nodes as the operator has elements plus one.
     void remark(int anchor) {
-        for (size_t o = 0; o < ops_.size(); ++o) {
-            int passed = 0;
-            for (int k = anchor; k >= 0 && passed < ops_[o].elementCount + 1; k = prev_[k]) {
-                ++work_;
-                marks_[o].set(k);
-                if (!whiteSpace(k)) ++passed;
-            }
+        int passed = 0;
+        for (int k = anchor; k >= 0 && passed < grammar_.maxElements() + 1; k = prev_[k]) {
+            markIfMatching(k, [&](int o) { return passed < grammar_.elementCount(o) + 1; });
+            if (!whiteSpace(k)) ++passed;
+            ++work_;
         }
     }
 
     Cish* env_;
     const std::vector<CishOp>& ops_;
+    Grammar grammar_;
     std::vector<std::unique_ptr<CishNode>> slot_;
-    std::vector<int> next_, prev_;
+    std::vector<int> next_, prev_, type_;
     int head_ = -1;
     std::vector<MarkSet> marks_;
     std::vector<int> values_;

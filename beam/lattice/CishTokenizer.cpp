@@ -7,18 +7,24 @@
 namespace trakona {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Length of the number at the start of `s`, or 0: digits with at most one ".", at least one digit, then
 // optionally an exponent that must have digits. A second "." or an exponent without digits makes the
 // whole thing no number.
 size_t numberLength(std::string_view s) {
     size_t i = 0, digits = 0;
-    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < s.size() && s[i] == '.') return 0;
@@ -26,7 +32,8 @@ size_t numberLength(std::string_view s) {
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         if (j >= s.size() || !isDigit(s[j])) return 0;
-        while (j < s.size() && isDigit(s[j])) ++j;
+        while (j < s.size() && isDigit(s[j]))
+            ++j;
         i = j;
     }
     return i;
@@ -47,7 +54,8 @@ size_t commentLength(std::string_view s) {
 size_t identifierLength(std::string_view s) {
     if (s.empty() || !(isLetter(s[0]) || s[0] == '_')) return 0;
     size_t i = 1;
-    while (i < s.size() && (isLetter(s[i]) || isDigit(s[i]) || s[i] == '_')) ++i;
+    while (i < s.size() && (isLetter(s[i]) || isDigit(s[i]) || s[i] == '_'))
+        ++i;
     return i;
 }
 
@@ -111,7 +119,8 @@ std::vector<std::unique_ptr<CishNode>> cishTokenize(Cish* env, std::string_view 
         if (code) {
             std::string_view rest = text.substr(p);
             if (size_t n = numberLength(rest)) {
-                add("Xn", p, n).value = CishValue::number(std::strtod(std::string(rest.substr(0, n)).c_str(), nullptr));
+                add("Xn", p, n).value =
+                    CishValue::number(std::strtod(std::string(rest.substr(0, n)).c_str(), nullptr));
                 p += n;
                 continue;
             }

@@ -171,14 +171,56 @@ bool LatticeParser::roomFor(std::size_t children) {
     return false;
 }
 
+static std::string lowerName(std::string_view name) {
+    std::string l(name);
+    for (char& c : l) c = asciiLower(c);
+    return l;
+}
+
 void LatticeParser::addCell(std::shared_ptr<Cell> cell) {
-    cells_.push_back(std::move(cell));
+    sequence_[cell.get()] = added_.size();
+    byName_[lowerName(cell->name)].push_back(cell);
+    added_.push_back(std::move(cell));
+}
+
+std::vector<std::shared_ptr<Cell>> LatticeParser::cells() const {
+    std::vector<std::shared_ptr<Cell>> out;
+    for (const auto& c : added_)
+        if (!removed_.count(c.get())) out.push_back(c);
+    return out;
+}
+
+bool LatticeParser::defined(const Cell* cell) const {
+    const auto it = byName_.find(lowerName(cell->name));
+    if (it == byName_.end()) return false;
+    for (const auto& c : it->second)
+        if (c.get() == cell) return true;
+    return false;
+}
+
+void LatticeParser::removeCell(const Cell* cell) {
+    const auto it = byName_.find(lowerName(cell->name));
+    if (it != byName_.end()) std::erase_if(it->second, [&](const auto& c) { return c.get() == cell; });
+    removed_.insert(cell);
+}
+
+void LatticeParser::rename(const std::shared_ptr<Cell>& cell, const std::string& name) {
+    const bool listed = defined(cell.get());
+    if (listed) removeCell(cell.get());
+    cell->name = name;
+    if (!listed) return;
+    removed_.erase(cell.get());
+    // The renamed cell keeps its place in the cell list.
+    auto& list = byName_[lowerName(name)];
+    const std::size_t seq = sequence_[cell.get()];
+    auto at = std::find_if(list.begin(), list.end(), [&](const auto& c) { return sequence_[c.get()] > seq; });
+    list.insert(at, cell);
 }
 
 std::shared_ptr<Cell> LatticeParser::findCell(std::string_view name) const {
-    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
-        if (equalsIgnoringCase((*it)->name, name)) return *it;
-    return nullptr;
+    const auto it = byName_.find(lowerName(name));
+    if (it == byName_.end() || it->second.empty()) return nullptr;
+    return it->second.back();
 }
 
 int LatticeParser::feed(std::string_view piece) {
@@ -224,7 +266,11 @@ std::shared_ptr<Cell> LatticeParser::parse(std::string_view text) {
 }
 
 std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
-    logLine("'" + std::string(text) + "'\n");
+    if (log_) {
+        *log_ += '\'';
+        log_->append(text);
+        *log_ += "'\n";
+    }
     if (text.empty() || aborted_) return nullptr;
     if (depth > kMaxDepth) {
         fatal("[FATAL] Lattice statement nested too deeply");
@@ -247,7 +293,7 @@ std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
             cell = Cell::composite(std::string(name));
             addCell(cell);
         }
-        cell->name = std::string(name);
+        rename(cell, std::string(name));
         logLine("Finshed composite element '" + cell->name + "'\n");
         return cell;
     }
@@ -270,13 +316,12 @@ std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
         show("[FATAL]");
         return nullptr;
     }
-    if (std::find(cells_.begin(), cells_.end(), cell) == cells_.end()) {
-        for (auto it = cells_.begin(); it != cells_.end(); ++it)
-            if (equalsIgnoringCase((*it)->name, cell->name)) {
-                show("[WARNING] Element '" + cell->name + "' overwritten");
-                cells_.erase(it);
-                break;
-            }
+    if (!defined(cell.get())) {
+        const auto it = byName_.find(lowerName(cell->name));
+        if (it != byName_.end() && !it->second.empty()) {
+            show("[WARNING] Element '" + cell->name + "' overwritten");
+            removeCell(it->second.back().get());
+        }
         addCell(cell);
     }
     return cell;
@@ -531,7 +576,8 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
 
 std::shared_ptr<Cell> LatticeParser::parametersCell() const {
     auto p = Cell::element("ParametersCell", "Parameters");
-    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) {
+    const auto all = cells();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
         const Cell& c = **it;
         if (!c.isElement() || !equalsIgnoringCase(c.type, "Parameter") || p->has(c.name)) continue;
         const Attribute* v = c.attribute("Value");

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lattice/Genome.h"
@@ -63,7 +65,7 @@ public:
     const std::shared_ptr<Cell>& machine() const { return machine_; }
     void setMachine(std::shared_ptr<Cell> m) { machine_ = std::move(m); }
     // The defined cells, oldest first.
-    const std::vector<std::shared_ptr<Cell>>& cells() const { return cells_; }
+    std::vector<std::shared_ptr<Cell>> cells() const;
     void addCell(std::shared_ptr<Cell> cell);
     // The defined cell of that name (newest first, ignoring case), or null.
     std::shared_ptr<Cell> findCell(std::string_view name) const;
@@ -91,12 +93,21 @@ private:
     bool appendItem(Cell& list, const std::shared_ptr<Cell>& item);
     bool roomFor(std::size_t children);
     void logLine(const std::string& line);
+    bool defined(const Cell* cell) const;
+    void rename(const std::shared_ptr<Cell>& cell, const std::string& name);
+    void removeCell(const Cell* cell);
     void fatal(const std::string& text);
 
     Genome& genome_;
     Publish publish_;
     std::string* log_;
-    std::vector<std::shared_ptr<Cell>> cells_;
+    // Every cell added, oldest first, with its place in that order; removed ones are skipped.
+    std::vector<std::shared_ptr<Cell>> added_;
+    std::unordered_map<const Cell*, std::size_t> sequence_;
+    std::unordered_set<const Cell*> removed_;
+    // The defined cells by lower-case name in the order of the cell list, so that lookups stay
+    // fast in long lattices.
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Cell>>> byName_;
     std::shared_ptr<Cell> machine_;
     ParseFormat format_;
     std::vector<ParseFormat> registered_;

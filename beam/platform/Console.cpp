@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -179,6 +180,17 @@ struct RawKeyboard::Saved {
     termios old{};
 };
 
+namespace {
+// The terminal settings before the raw keyboard took over, put back however the program ends
+// (std::exit after a fatal text does not run the keyboard's destructor).
+termios gCookedInput{};
+bool gRawInput = false;
+void restoreCookedInput() {
+    if (gRawInput) tcsetattr(0, TCSANOW, &gCookedInput);
+    gRawInput = false;
+}
+} // namespace
+
 RawKeyboard::RawKeyboard() {
     if (!inputIsTerminal()) return;
     saved_ = new Saved;
@@ -188,10 +200,17 @@ RawKeyboard::RawKeyboard() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     active_ = tcsetattr(0, TCSANOW, &raw) == 0;
+    if (active_ && !gRawInput) {
+        static const bool registered = (std::atexit(restoreCookedInput), true);
+        (void)registered;
+        gCookedInput = saved_->old;
+        gRawInput = true;
+    }
 }
 
 RawKeyboard::~RawKeyboard() {
     if (active_) tcsetattr(0, TCSANOW, &saved_->old);
+    gRawInput = false;
     delete saved_;
 }
 

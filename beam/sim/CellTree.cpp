@@ -177,6 +177,8 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
             out += "\n";
         }
         out += "\n" + cell.name + ": ";
+        // "name: child;" would rename the child itself; one round of it keeps the composite.
+        if (cell.children.size() == 1) out += "1*";
         for (std::size_t i = 0; i < cell.children.size(); ++i) out += (i ? "," : "") + cell.children[i]->name;
         out += ";\n\n";
         return;

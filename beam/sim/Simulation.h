@@ -64,6 +64,8 @@ struct SimulationHooks {
     std::function<void(Simulation&, Cell& bmagnet)> loadFieldMaps;
     // RF phases, when the machine holds a top-level "RF" cell.
     std::function<void(Simulation&)> setRfPhases;
+    // One time step of tracking on up to `threads` threads.
+    std::function<void(Simulation&, int threads)> trackStep;
 };
 SimulationHooks& simulationHooks();
 

@@ -48,6 +48,7 @@ UserNameResult ask(RunMode mode, Display* display) {
     } else {
         namespace con = platform::console;
         // On a terminal the prompt goes above its explanation; redirected output reads top down.
+        con::clearScreen(); // earlier output would show through the prompt's rows
         con::moveCursor(1, 2);
         if (!con::isTerminal()) con::write("\n");
         con::write(std::string(purpose) + "\nEnter nothing to cancel.");

@@ -1,7 +1,10 @@
 // trakona: the accelerator-design client.
 #include "sim/CommandLine.h"
 #include "sim/MainLoop.h"
+#include "sim/SimulationOperations.h"
 
 int main(int argc, char** argv) {
-    return trakona::runProgram(trakona::joinArguments(argc, argv), trakona::defaultOperations());
+    auto ops = trakona::defaultOperations();
+    trakona::addSimulationOperations(ops);
+    return trakona::runProgram(trakona::joinArguments(argc, argv), std::move(ops));
 }

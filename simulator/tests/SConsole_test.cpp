@@ -2,6 +2,7 @@
 #include "EWorld.h"
 #include "M317BaseTestSupport.h"
 #include "M317Glob.h"
+#include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 
@@ -283,6 +284,13 @@ TEST_F(SConsoleTest, CrashContextShowsProgressWorldTimeAndParametersList) {
               "\nCurrently computing (old) individual 5 at current (new) generation 77"
               "\n\nParametersList at crashtime:\nLIST\n\nPopulation info at crashtime:");
     eProgressInd = 0;
+}
+
+TEST_F(SConsoleTest, CrashContextOfTheRatchetWorldDescribesItsPopulation) {
+    M317WorldRatchet world;
+    eWorld = &world;
+    const std::string context = eConsole.strCrashContext();
+    EXPECT_NE(context.find("\n\nPopulation info at crashtime:#\nInformation about population "), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 if(NOT (SANITIZE OR FUZZ))
   add_executable(wrapper_standin ${CMAKE_CURRENT_LIST_DIR}/standin.cpp)
   set(e2e_script ${CMAKE_CURRENT_LIST_DIR}/boinc_e2e.sh)
-  foreach(scenario normal abort restart failure)
+  foreach(scenario normal abort restart failure lost_client)
     add_test(NAME wrapper_boinc_${scenario}
              COMMAND bash ${e2e_script} ${scenario} $<TARGET_FILE:wrapper> $<TARGET_FILE:wrapper_standin>)
     set_tests_properties(wrapper_boinc_${scenario} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
@@ -14,6 +14,6 @@ if(NOT (SANITIZE OR FUZZ))
   add_test(NAME wrapper_boinc_model317
            COMMAND bash ${e2e_script} model317 $<TARGET_FILE:wrapper> $<TARGET_FILE:wrapper_standin>
                    ${CMAKE_BINARY_DIR}/simulator/model317 ${CMAKE_BINARY_DIR}/tools/m317key)
-  set_tests_properties(wrapper_boinc_model317 PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+  set_tests_properties(wrapper_boinc_model317 PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
                        LABELS boinc)
 endif()

@@ -125,6 +125,17 @@ check "exit 0" test "$status" = 0
 check "stdin, stdout and the joined arguments" test "$(cat out.txt 2>/dev/null)" = "input line
 [firstsecond][third]"
 
+# Started with its standard input and output closed, the wrapper still gives the task the
+# files it names as its streams.
+run_case closed_streams
+printf 'hello\n' >in.txt
+printf '<job_desc><task><application>/bin/cat</application><stdin_filename>in.txt</stdin_filename><stdout_filename>out.txt</stdout_filename></task></job_desc>\n' >job.xml
+timeout 60 "$wrapper_bin" <&- >&- 2>/dev/null
+status=$?
+log=$(cat stderr.txt 2>/dev/null)
+check "exit 0" test "$status" = 0
+check "the task read and wrote its files" test "$(cat out.txt 2>/dev/null)" = hello
+
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1

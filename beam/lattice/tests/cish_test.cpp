@@ -44,7 +44,8 @@ struct Runner {
     }
     std::string joined(const char* separator = "|") const {
         std::string out;
-        for (size_t i = 0; i < pieces.size(); ++i) out += (i ? separator : "") + pieces[i];
+        for (size_t i = 0; i < pieces.size(); ++i)
+            out += (i ? separator : "") + pieces[i];
         return out;
     }
     std::string var(const std::string& name) const {
@@ -67,7 +68,7 @@ TEST(CishLattice, TextInTextHandlerOut) {
         {"plain line\nsecond line", "plain line\nsecond line"},
         {"x#1+1#y", "x|2|y"},
         {"a##b", "a|b"},
-        {"#x=2#", "2"},        // an assignment without ";" becomes text
+        {"#x=2#", "2"},              // an assignment without ";" becomes text
         {"#x=1\nL #x#", "1|\nL |1"}, // the newline ends the code piece
         {"#int(2.5)#", "3"},
         {"#int(-2.5)#", "-2"},
@@ -89,8 +90,10 @@ TEST(CishLattice, TextInTextHandlerOut) {
         {"#-u#", "(tba)"}, // negation of an unset value
         {"#(u)#", "u"},
         {"#x=1;2*f(x+1)#", "(tba)|2"}, // "X * X" reduces "2*f" before the call: (2*f)(x+1)
-        {"#for#", ""},              // a stray fragment is dropped
+        {"#for#", ""},                 // a stray fragment is dropped
         {"#x = #", "x| | "},
+        {"#x=\"abc#", "x|\"|abc"}, // quotes are plain text: there are no string literals
+        {"'open #1# \"open", "'open |1| \"open"},
     };
     for (const auto& c : cases) {
         Runner r;
@@ -166,29 +169,29 @@ TEST(CishExpressions, PrecedenceAndAssociativity) {
     const ExprCase cases[] = {
         {"", "2+3*4", "14"},
         {"", "2*3+4", "10"},
-        {"", "10-4-3", "3"},       // left to right
+        {"", "10-4-3", "3"}, // left to right
         {"", "2-3+4", "3"},
         {"", "16/4/2", "2"},
-        {"", "8/2*2", "2"},        // "*" is reduced before "/": 8/(2*2)
-        {"", "7%4*2", "7"},        // likewise 7%(4*2)
+        {"", "8/2*2", "2"}, // "*" is reduced before "/": 8/(2*2)
+        {"", "7%4*2", "7"}, // likewise 7%(4*2)
         {"", "(8/2)*2", "8"},
         {"", "1<2==1", "1"},
         {"", "1+1==2", "1"},
-        {"", "3>2>1", "0"},        // (3>2)>1
+        {"", "3>2>1", "0"}, // (3>2)>1
         {"", "5&3|8", "9"},
         {"", "6^3&5", "7"},
         {"", "1||0&&0", "1"},
         {"", "1<<2+1", "8"},
-        {"", "1?2:0?3:4", "2"},    // from the right
+        {"", "1?2:0?3:4", "2"}, // from the right
         {"", "0?2:0?3:4", "4"},
         {"", "-2*3", "-6"},
         {"", "2*-3", "-6"},
         {"", "!0+1", "2"},
         {"", "~1&3", "2"},
         {"", "-8>>1", "2.14748e+09"}, // logical shift of the 32-bit pattern
-        {"", "1<<33", "2"},        // shift counts modulo 32
+        {"", "1<<33", "2"},           // shift counts modulo 32
         {"", "~0", "4.29497e+09"},
-        {"", "-7%3", "0"},         // unsigned remainder: 4294967289 % 3
+        {"", "-7%3", "0"}, // unsigned remainder: 4294967289 % 3
         {"", "(2+3)*4", "20"},
         {"a=5;b=2;", "a -b", "3"}, // a subtraction, not a and -b
         {"a=5;b=2;", "a - -b", "7"},
@@ -197,10 +200,11 @@ TEST(CishExpressions, PrecedenceAndAssociativity) {
         {"", "1.5e2+.5", "150.5"},
         {"", "1e-3*1E3", "1"},
         {"", "1/0", "inf"},
-        {"", "7%0", "(tba)"},      // remainder by zero gives the unset value
+        {"", "7%0", "(tba)"}, // remainder by zero gives the unset value
         {"", "floor(-1.5)", "-2"},
         {"", "ceil(1.2)", "2"},
-        {"", "floor(-1.5)+ceil(1.2)", "-2"}, // "+ ceil(1.2)" is a unary plus before the call on its left is whole
+        {"", "floor(-1.5)+ceil(1.2)",
+         "-2"}, // "+ ceil(1.2)" is a unary plus before the call on its left is whole
         {"", "ceil(1.2)+floor(-1.5)", "0"},
         {"", "sqrt(16)+sin(0)+cos(0)+tan(0)+exp(0)+ln(1)", "6"},
         {"", "int(2.4999)", "2"},
@@ -211,7 +215,7 @@ TEST(CishExpressions, PrecedenceAndAssociativity) {
         {"", "+4", "4"},
         {"", "!3", "0"},
         {"a=5;", "a==5&&a!=4&&a>=5&&a<=5", "1"},
-        {"", "(1,2)", "(tba)"},    // the comma operator
+        {"", "(1,2)", "(tba)"}, // the comma operator
         {"a=1;", "a ? 10 : 20", "10"},
         {"a=1;", "u ? 10 : 20", "(tba)"}, // the condition must be a number
     };
@@ -224,13 +228,23 @@ TEST(CishExpressions, PrecedenceAndAssociativity) {
 
 TEST(CishExpressions, AssignmentsAndCompoundAssignments) {
     const ExprCase cases[] = {
-        {"v=13;", "v+=2", "15"},   {"v=13;", "v-=2", "11"},   {"v=13;", "v*=2", "26"},
-        {"v=13;", "v/=2", "6.5"},  {"v=13;", "v%=5", "3"},    {"v=13;", "v<<=2", "52"},
-        {"v=13;", "v>>=2", "3"},   {"v=13;", "v&=6", "4"},    {"v=13;", "v|=2", "15"},
-        {"v=13;", "v^=1", "12"},   {"", "v+=2", "2"},          // a never-assigned variable counts as 0
-        {"v=13;", "v++", "14"},    {"v=13;", "v--", "12"},     // the new value, postfix or not
-        {"", "v++", "1"},          {"v=13;", "v=w", "(tba)"},  // w has no value
-        {"v=13;", "v=1+(w=4)", "5"}, {"", "v=w=2", "2"},
+        {"v=13;", "v+=2", "15"},
+        {"v=13;", "v-=2", "11"},
+        {"v=13;", "v*=2", "26"},
+        {"v=13;", "v/=2", "6.5"},
+        {"v=13;", "v%=5", "3"},
+        {"v=13;", "v<<=2", "52"},
+        {"v=13;", "v>>=2", "3"},
+        {"v=13;", "v&=6", "4"},
+        {"v=13;", "v|=2", "15"},
+        {"v=13;", "v^=1", "12"},
+        {"", "v+=2", "2"}, // a never-assigned variable counts as 0
+        {"v=13;", "v++", "14"},
+        {"v=13;", "v--", "12"}, // the new value, postfix or not
+        {"", "v++", "1"},
+        {"v=13;", "v=w", "(tba)"}, // w has no value
+        {"v=13;", "v=1+(w=4)", "5"},
+        {"", "v=w=2", "2"},
     };
     for (const auto& c : cases) {
         Runner r(0, "", "");
@@ -268,7 +282,7 @@ TEST(CishStatements, LoopsBranchesAndBlocks) {
         {"n=0; for (i=0; i<3; i++) { n+=i; n*=2; }", "n", "8"},
         {"s=1; while (s < 100) s*=2;", "s", "128"},
         {"s=0; while (0) s=1;", "s", "0"},
-        {"{ y=1; }", "y", "1"},              // braces open no scope
+        {"{ y=1; }", "y", "1"}, // braces open no scope
         {"{ { z=2; } w=z; }", "w", "2"},
         {"if (0) x=1; else x=2;", "x", "2"},
         {"if (1) x=1; else x=2;", "x", "1"},
@@ -280,7 +294,7 @@ TEST(CishStatements, LoopsBranchesAndBlocks) {
         {"else w=1;", "w", "1"},             // an else with no if runs
         {"if (u) x=1; else x=2;", "x", "2"}, // an unset condition is false
         {"x=0; if (x) ; else x=5;", "x", "5"},
-        {"a;", "a", "<none>"},               // a bare identifier statement does nothing
+        {"a;", "a", "<none>"}, // a bare identifier statement does nothing
         {"a++;", "a", "1"},
         {"c=0; if (c) x=1;\n else x=2;", "x", "2"},
         {"for (i=0; i<3; i++)", "i", "1"}, // a for head without a body runs its parts once
@@ -321,7 +335,8 @@ TEST(CishGrammar, BuiltInTableSortedWithCountsAndFragments) {
     Cish env("#", "#", 3);
     const auto& ops = env.operators();
     ASSERT_EQ(ops.size(), 63u);
-    for (size_t i = 1; i < ops.size(); ++i) EXPECT_LE(ops[i - 1].prec, ops[i].prec);
+    for (size_t i = 1; i < ops.size(); ++i)
+        EXPECT_LE(ops[i - 1].prec, ops[i].prec);
     auto find = [&](const char* s) -> const CishOp& {
         for (const auto& o : ops)
             if (o.s == s) return o;
@@ -330,9 +345,10 @@ TEST(CishGrammar, BuiltInTableSortedWithCountsAndFragments) {
     struct Counts {
         const char* s;
         int elements, words;
-    } counts[] = {{"X ? X : X", 5, 3}, {"do S While1 ;", 4, 2}, {"sizeof( Xl )", 3, 1},
-                  {"-X", 2, 1},        {"TextText", 2, 2},      {"{Text}", 3, 1},
-                  {"for ( X ; X ; X )", 8, 3}, {"Comment", 1, 1}, {";", 1, 0}};
+    } counts[] = {
+        {"X ? X : X", 5, 3}, {"do S While1 ;", 4, 2}, {"sizeof( Xl )", 3, 1},      {"-X", 2, 1},
+        {"TextText", 2, 2},  {"{Text}", 3, 1},        {"for ( X ; X ; X )", 8, 3}, {"Comment", 1, 1},
+        {";", 1, 0}};
     for (const auto& c : counts) {
         EXPECT_EQ(find(c.s).elementCount, c.elements) << c.s;
         EXPECT_EQ(find(c.s).wordCount, c.words) << c.s;
@@ -350,9 +366,21 @@ TEST(CishGrammar, BuiltInTableSortedWithCountsAndFragments) {
     Cish_addop(r.env, again);
     r.run("x=2*3+4;");
     EXPECT_EQ(r.var("x"), "14"); // now "+" binds tighter than "*"
+
+    CishOp power; // a new operator is appended and its fragment becomes a token
+    power.out = "X";
+    power.s = "X ** X";
+    power.prec = 41;
+    Runner p(0, "", "");
+    Cish_addop(p.env, power);
+    EXPECT_EQ(p.env.operators().size(), 64u);
+    EXPECT_EQ(std::count(p.env.fragments().begin(), p.env.fragments().end(), "**"), 1);
+    p.run("y=2**3+1;");
+    EXPECT_EQ(p.var("y"), "7"); // two numbers: the operator is chosen from the pattern's third character
 }
 
-std::string tokens(std::string_view text, int flags, std::string_view start = "#", std::string_view end = "#") {
+std::string tokens(std::string_view text, int flags, std::string_view start = "#",
+                   std::string_view end = "#") {
     Cish env(start, end, flags);
     CishTokenizerSetup setup{start, end, flags, &env.fragments()};
     std::string out;
@@ -368,22 +396,25 @@ TEST(CishTokens, NumbersFragmentsIdentifiersAndModes) {
         const char* out;
     } cases[] = {
         {"1.5e+3 .5 5. 7E2", 0, "Xn'1.5e+3' Text' ' Xn'.5' Text' ' Xn'5.' Text' ' Xn'7E2'"},
-        {"1.2.3", 0, "Text'1' Opfrag'.' Xn'2.3'"}, // a second "." makes the first no number
+        {"1.2.3", 0, "Text'1' Opfrag'.' Xn'2.3'"},    // a second "." makes the first no number
         {"1e+x", 0, "Text'1' Xl'e' Opfrag'+' Xl'x'"}, // an exponent without digits: no number
         {"a.b", 0, "Xl'a' Opfrag'.' Xl'b'"},
-        {"format double iffy", 0, "Opfrag'for' Xl'mat' Text' ' Opfrag'do' Xl'uble' Text' ' Opfrag'if' Xl'fy'"},
+        {"format double iffy", 0,
+         "Opfrag'for' Xl'mat' Text' ' Opfrag'do' Xl'uble' Text' ' Opfrag'if' Xl'fy'"},
         {"x<<=y>>z", 0, "Xl'x' Opfrag'<<=' Xl'y' Opfrag'>>' Xl'z'"},
         {"a--b", 0, "Xl'a' Opfrag'--' Xl'b'"},
         {"sizeof(x)", 0, "Opfrag'sizeof(' Xl'x' Opfrag')'"},
         {"_a1 B_2", 0, "Xl'_a1' Text' ' Xl'B_2'"},
-        {"x /* c */ y // d\nz", 0, "Xl'x' Text' ' Comment'/* c */' Text' ' Xl'y' Text' ' Comment'// d' Text'\n' Xl'z'"},
+        {"x /* c */ y // d\nz", 0,
+         "Xl'x' Text' ' Comment'/* c */' Text' ' Xl'y' Text' ' Comment'// d' Text'\n' Xl'z'"},
         {"/* open", 0, "Comment'/* open'"},
         {"@$\"", 0, "Text'@$\"'"},
         {"a #b# c\nd #e\nf", 3, "Text'a ' Xl'b' Text' c\nd ' Xl'e' Text'\nf'"},
         {"a #b\nc", 1, "Text'a ' Xl'b' Text'\n' Xl'c'"}, // without bit 1 the newline keeps code mode
         {"x#\ny", 2, "Xl'x' Text'\n' Xl'y'"},            // code start: a newline returns to code
     };
-    for (const auto& c : cases) EXPECT_EQ(tokens(c.in, c.flags), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(tokens(c.in, c.flags), c.out) << c.in;
     EXPECT_EQ(tokens("a<?b?>c", 1, "<?", "?>"), "Text'a' Xl'b' Text'c'");
 }
 
@@ -397,16 +428,18 @@ TEST(CishDump, FormatOfTreeLines) {
                                               "      Xn:Value=1 '1'\n");
     Cish text("#", "#", 3);
     CishTree t2 = text.parse("0123\n56789012345678901234567890123456789012345678901234567890#a+#");
-    EXPECT_EQ(cishDumpTree(text, t2.root()),
-              "Root:'0123\xAC" "56789012345678901234567890123456...567890#a+#' arity 2\n"
-              "  Text:TextText '0123\xAC" "56789012345678901234567890123456...34567890#a' arity 2\n"
-              "    Text:'0123\xAC" "56789012345678901234567890123456...1234567890'\n"
-              "    Text:X 'a' arity 1\n"
-              "      Xl:Value=a 'a'\n"
-              "  Opfrag:+ '+'\n");
+    EXPECT_EQ(cishDumpTree(text, t2.root()), "Root:'0123\xAC"
+                                             "56789012345678901234567890123456...567890#a+#' arity 2\n"
+                                             "  Text:TextText '0123\xAC"
+                                             "56789012345678901234567890123456...34567890#a' arity 2\n"
+                                             "    Text:'0123\xAC"
+                                             "56789012345678901234567890123456...1234567890'\n"
+                                             "    Text:X 'a' arity 1\n"
+                                             "      Xl:Value=a 'a'\n"
+                                             "  Opfrag:+ '+'\n");
     CishTree t3 = text.parse(std::string(50, 'x'));
-    EXPECT_EQ(cishDumpTree(text, t3.root()), "Root:'" + std::string(50, 'x') + "' arity 1\n  Text:'" +
-                                                 std::string(50, 'x') + "'\n");
+    EXPECT_EQ(cishDumpTree(text, t3.root()),
+              "Root:'" + std::string(50, 'x') + "' arity 1\n  Text:'" + std::string(50, 'x') + "'\n");
 }
 
 TEST(CishDump, DiagnosticLogsAndOddTree) {
@@ -471,13 +504,14 @@ TEST(CishValue, PrintedForms) {
 std::string repeat(std::string_view s, size_t n) {
     std::string out;
     out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i) out += s;
+    for (size_t i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
 TEST(CishLimits, EndlessLoopsAreStoppedWithAFatalMessage) {
-    for (const char* code : {"while(1);", "for(;;);", "do x++; while (1);", "for(i=0;1;i++) a[i]=i;",
-                             "while(1) while(1) ;"}) {
+    for (const char* code :
+         {"while(1);", "for(;;);", "do x++; while (1);", "for(i=0;1;i++) a[i]=i;", "while(1) while(1) ;"}) {
         Messages m;
         Runner r(0, "", "");
         CishLimits limits;
@@ -491,13 +525,12 @@ TEST(CishLimits, EndlessLoopsAreStoppedWithAFatalMessage) {
 }
 
 TEST(CishLimits, DeepNestingIsStoppedWithAFatalMessage) {
-    for (const std::string& code : {repeat("(", 20000) + "1" + repeat(")", 20000),
-                                    "1" + repeat("+1", 20000), repeat("~", 20000) + "1",
-                                    repeat("if(1)", 20000) + "x=1;"}) {
+    for (const std::string& code : {repeat("(", 3000) + "1" + repeat(")", 3000), "1" + repeat("+1", 3000),
+                                    repeat("~", 3000) + "1", repeat("if(1)", 3000) + "x=1;"}) {
         Messages m;
         Runner r(3);
         r.run("#" + code + "# after");
-        EXPECT_TRUE(m.anyContains("[FATAL] Cish code nested deeper than 4000 levels"));
+        EXPECT_TRUE(m.anyContains("[FATAL] Cish code nested deeper than 1000 levels"));
         EXPECT_EQ(r.joined(), "");
     }
     Messages m;
@@ -522,6 +555,9 @@ TEST(CishLimits, LongTextsFinish) {
     lines.run(repeat("D #a+=1# x\n", 5'000));
     EXPECT_EQ(lines.pieces.size(), 10'001u);
     EXPECT_EQ(lines.pieces[9'999], "5000");
+    Runner commented(3); // comment lines chain into long runs of white space
+    commented.run(repeat("#// a comment line\n", 1'000) + "L #1#");
+    EXPECT_EQ(commented.joined(""), repeat("\n", 1'000) + "L 1");
     EXPECT_TRUE(m.texts.empty());
 
     Runner code(0, "", ""); // a million-character line of code exceeds the token limit

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -252,6 +253,35 @@ TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {
     EXPECT_EQ(run("-loadbalancing -once"), 0);
     EXPECT_TRUE(open);
     EXPECT_TRUE(dir.exists("load_balance.log"));
+}
+
+TEST_F(RunLoop, ChangedSettingsAndUserNameAreReadBetweenRuns) {
+    dir.write("user.txt", "first");
+    std::vector<int> threadCounts;
+    const auto build = ops.buildSimulation;
+    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
+        threadCounts.push_back(c.threads);
+        return build(c, d);
+    };
+    ops.storeResult = [&](const RunContext& c, const Design&, double, double, const std::string&) {
+        stored.push_back(c.userName);
+        if (stored.size() > 1) return;
+        // Another editor changes both files while the first run finishes; file times need to
+        // differ, so the new files get a time in the past.
+        dir.write("config.txt", "Threads: 3\nAuto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
+                                "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+        dir.write("user.txt", "second");
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(dir.file("config.txt"), past);
+        std::filesystem::last_write_time(dir.file("user.txt"), past);
+    };
+    dir.write("config.txt", "Threads: 2\nAuto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
+                            "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+    EXPECT_EQ(run("-c -r2"), 0);
+    EXPECT_EQ(threadCounts, (std::vector<int>{2, 3}));
+    EXPECT_EQ(stored, (std::vector<std::string>{"first", "second"})); // -r2 still counts two runs
+    EXPECT_TRUE(shown("Username changed..."));
+    EXPECT_NE(dir.read("config.txt").find("Threads (number or 'auto'): 3"), std::string::npos);
 }
 
 TEST_F(RunLoop, GraphicsShowsEveryStepWithG) {

@@ -127,7 +127,7 @@ ok
 fresh incompatible
 echo "bob" >"$dir/user.txt"
 mkdir "$dir/lattices"
-echo "// not buildable here" >"$dir/lattices/muon.txt"
+echo "!MINVER 99" >"$dir/lattices/muon.txt" # a lattice for a newer version never builds
 run -c
 expect_rc 1
 expect_out "[FATAL] No lattices found compatible with current Trakona version - please upgrade."

@@ -13,8 +13,12 @@ write_prefs 0.02 10 100000   # an intermediate result every 1.2 seconds
 pid=$!
 wait_for '[[ -s " IntermediateResult" ]] && "$M317KEY" check " IntermediateResult" > /dev/null' 30 ||
     { kill -9 $pid; fail "no intermediate result was written"; }
+# The progress files of the running key: line 7 begins with the percentage done.
+wait_for '[[ -s eProgress.txt && -s eLastParametersList.txt ]]' 10 || { kill -9 $pid; fail "no progress files"; }
 kill -9 $pid
 wait $pid 2> /dev/null || true
+sed -n 7p eProgress.txt | grep -Eq '^[0-9.e+-]+ % of $' || fail "line 7 of eProgress.txt: $(sed -n 7p eProgress.txt)"
+grep -q '^K  ' eLastParametersList.txt || fail "parameters list file without K"
 cp " IntermediateResult" saved_intermediate.txt
 [[ ! -e M317_RESULTS.txt ]] || fail "results file written before the long run ended"
 

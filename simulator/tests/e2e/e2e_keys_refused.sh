@@ -12,7 +12,8 @@ run_model317
 grep -q 'Key may be too complex for this machine: requires more RAM than preferences allow' screen.txt ||
     fail "RAM refusal missing"
 grep -q 'Key runs longer than you allowed in preferences' screen.txt || fail "time refusal missing"
-[[ $(grep -c 'failed! Key did not meet requirements.' screen.txt) == 2 ]] || fail "two refusals expected"
+[[ $(grep -c 'Key did not meet the RAM or computing time constraints' screen.txt) == 2 ]] ||
+    fail "two refusals expected"
 [[ $(count_records M317_RESULTS.txt) == 1 ]] || fail "only the extinct population should have a record"
 grep -q 'unencodedkey  50 1 ' M317_RESULTS.txt || fail "wrong record"
 grep -q 'Population is extinct' screen.txt || fail "extinction not reported"

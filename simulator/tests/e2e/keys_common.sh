@@ -16,7 +16,7 @@ write_prefs() {
     local intermediate=${1:-60} ram=${2:-10} days=${3:-7} slow=${4:-500000}
     local values=(
         "e2e group" "e2e person" "anonymous" "anonymous" "anonymous" "anonymous" "cpu" "os" "unknown"
-        5 0 0 0 1000 "$slow" 0 0 1 2000000 "$intermediate" 0 1 10 0 "$ram" 0 "$days")
+        5 0 0 0 1000 "$slow" 0 0 1 2000000 "$intermediate" 0 1 0.01 0 "$ram" 0 "$days")
     {
         echo "Preferences for an end-to-end test"
         local i=0

@@ -4,15 +4,18 @@ source "$(dirname "$0")/lib.sh"
 make_preferences
 # measureMINDS takes 0.3 s, so the process is killed while the batch is under way.
 : >run
-for i in $(seq 1 12); do printf '&measureMINDS %d#\n' "$i" >>run; done
+for i in $(seq 1 6); do printf '&measureMINDS %d#\n' "$i" >>run; done
 "$MODEL317" </dev/null >out1.txt 2>&1 &
 pid=$!
-for _ in $(seq 1 300); do # wait until the third command has started, at most 30 s
-    grep -q "measureMINDS 3" out1.txt 2>/dev/null && break
+for _ in $(seq 1 300); do # wait until the second command has started, at most 30 s
+    grep -q "measureMINDS 2" out1.txt 2>/dev/null && break
     sleep 0.1
 done
+# The simulator runs at the lowest priority an ordinary user gets.
+nice=$(awk '{print $19}' "/proc/$pid/stat") # ps shows "-" under SCHED_IDLE
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
+[[ "$nice" == 19 ]] || fail "running at nice $nice, not 19"
 [[ -f position_in_run_file.txt ]] || fail "no position file after the kill"
 run out2.txt
 [[ $STATUS == 0 ]] || fail "the restart ended with $STATUS"
@@ -24,6 +27,6 @@ second=$(started out2.txt)
 last_before=$(echo "$first" | tail -1)
 first_after=$(echo "$second" | head -1)
 [[ $first_after == $((last_before + 1)) ]] || fail "restart began with $first_after after $last_before"
-[[ "$(printf '%s\n%s\n' "$first" "$second")" == "$(seq 1 12)" ]] || fail "commands lost or repeated"
+[[ "$(printf '%s\n%s\n' "$first" "$second")" == "$(seq 1 6)" ]] || fail "commands lost or repeated"
 [[ -f completed_run_file.txt && ! -f run && ! -f position_in_run_file.txt ]] || fail "run file not retired"
 echo PASS

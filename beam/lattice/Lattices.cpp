@@ -1,0 +1,51 @@
+#include "lattice/Lattices.h"
+
+#include <optional>
+
+#include "lattice/Genome.h"
+#include "sim/AsciiCase.h"
+#include "sim/RunOperations.h"
+#include "sim/SettingsList.h"
+
+namespace trakona {
+
+std::vector<std::string> preferredLattices(std::string_view preferredSetting, const std::string& folder) {
+    const auto all = latticeFiles(folder);
+    std::vector<std::string> wanted;
+    std::size_t start = 0;
+    while (start <= preferredSetting.size()) {
+        std::size_t end = preferredSetting.find(',', start);
+        if (end == std::string_view::npos) end = preferredSetting.size();
+        wanted.push_back(trimWhite(preferredSetting.substr(start, end - start)));
+        start = end + 1;
+    }
+    std::vector<std::string> kept;
+    for (const auto& name : all)
+        for (const auto& w : wanted)
+            if (equalsIgnoringCase(name, w)) {
+                kept.push_back(name);
+                break;
+            }
+    return kept.empty() ? all : kept;
+}
+
+std::string chooseLattice(std::string_view preferredSetting, const std::string& folder) {
+    const auto names = preferredLattices(preferredSetting, folder);
+    if (names.empty()) return {};
+    return names[static_cast<std::size_t>(randomBelow(static_cast<int>(names.size())))];
+}
+
+int latticePresent(const char* name, const std::string& folder) {
+    static std::optional<std::vector<std::string>> cache;
+    if (!name) return 0;
+    if (std::string_view(name) == "forget") {
+        cache.reset();
+        return 2;
+    }
+    if (!cache) cache = latticeFiles(folder);
+    for (const auto& n : *cache)
+        if (equalsIgnoringCase(n, name)) return 1;
+    return 0;
+}
+
+} // namespace trakona
