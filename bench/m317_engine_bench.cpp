@@ -37,12 +37,14 @@ RunInputs ratchetInputs() {
     return RunInputs{};
 }
 
-// What a ratchet run draws: uniform deviates and Poisson set-ups (one exp each), and its time.
+// What a ratchet run draws: uniform deviates and Poisson set-ups (one exp each).
 struct DrawCounts {
     double uniforms = 0;
     double setups = 0;
-    double engineSeconds = 0;
 };
+
+// CPU seconds of one ratchet run, as measured by BM_RatchetRun (which runs before the floor).
+double mof64RatchetRunSeconds = 0;
 
 // Number of deviates drawn between two generator states (the generator stepped until it matches).
 double f64DeviatesBetween(EERandom from, const EERandom& to) {
@@ -62,9 +64,7 @@ DrawCounts& ratchetCounts() {
         EERandom seeded;
         seeded.poi32InitialSeed = static_cast<std::int32_t>(ratchetInputs().rndseed);
         seeded.voiInitializeRNGsFromSeed();
-        const double t0 = f64CpuSeconds();
         f64RunHistory(ratchetInputs());
-        c.engineSeconds = f64CpuSeconds() - t0;
         c.uniforms = f64DeviatesBetween(seeded, eRandom);
         // Parents reproduce from generation 2 on (the initial population and each later generation);
         // each parent draws its daughters, each daughter her ratchet and background mutations.
@@ -94,8 +94,10 @@ BENCHMARK(BM_PerformanceTestPopulation)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_RatchetRun(benchmark::State& state) {
     const DrawCounts& counts = ratchetCounts();
     double individuals = 0;
+    const double t0 = f64CpuSeconds();
     for (auto _ : state)
         individuals += f64RunHistory(ratchetInputs());
+    mof64RatchetRunSeconds = (f64CpuSeconds() - t0) / state.iterations();
     voiReportMINDS(state, individuals);
     const double perIndividual = individuals / state.iterations();
     state.counters["uniforms_per_ind"] = counts.uniforms / perIndividual;
@@ -122,7 +124,7 @@ void BM_RatchetFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(sink);
         seconds += f64CpuSeconds() - t0;
     }
-    state.counters["ratio_engine_to_floor"] = counts.engineSeconds / (seconds / state.iterations());
+    state.counters["ratio_engine_to_floor"] = mof64RatchetRunSeconds / (seconds / state.iterations());
 }
 BENCHMARK(BM_RatchetFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 

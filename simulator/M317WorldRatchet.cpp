@@ -71,6 +71,14 @@ double f64PredictedMeltdown(double mb, double mr) {
     return mb < mr ? mb : mr;
 }
 
+// A number rounded to an integer and printed as one (digits, no exponent) while it fits 64 bits.
+std::string strRoundedInteger(double x) {
+    if (std::fabs(x) < 9e18) return std::to_string(std::llround(x));
+    std::ostringstream os;
+    os << std::round(x);
+    return os.str();
+}
+
 } // namespace
 
 M317WorldRatchet::M317WorldRatchet() {
@@ -286,7 +294,7 @@ std::string M317WorldRatchet::strResetForNewSingleRun(const std::string& /*argum
             predicted("\n\t Date meltdown predicted = ", mmpr);
             predicted("\n\t Date Ratchet 5x fitness increase = ", fr);
             predicted("\n\t Date Background 5x fitness increase = ", fb);
-            os << "\n\nThis key may end after " << std::llround(expectedEnd)
+            os << "\n\nThis key may end after " << strRoundedInteger(expectedEnd)
                << " timesteps = " << ceo.strMakeNiceTimeLabelFromDays(days, true) << "\n"
                << "Predicting timesteps needed to complete a simulation is error-prone, \nso this simulation "
                   "will "
