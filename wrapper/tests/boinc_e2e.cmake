@@ -14,6 +14,6 @@ if(NOT (SANITIZE OR FUZZ))
   add_test(NAME wrapper_boinc_model317
            COMMAND bash ${e2e_script} model317 $<TARGET_FILE:wrapper> $<TARGET_FILE:wrapper_standin>
                    ${CMAKE_BINARY_DIR}/simulator/model317 ${CMAKE_BINARY_DIR}/tools/m317key)
-  set_tests_properties(wrapper_boinc_model317 PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+  set_tests_properties(wrapper_boinc_model317 PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
                        LABELS boinc)
 endif()

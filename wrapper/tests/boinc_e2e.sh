@@ -11,10 +11,11 @@
 set -uo pipefail
 
 scenario=$1
-wrapper_bin=$2
-standin_bin=$3
-model317_bin=${4:-}
-m317key_bin=${5:-}
+absolute() { [[ -z $1 ]] || realpath -m -- "$1"; }
+wrapper_bin=$(absolute "$2")
+standin_bin=$(absolute "$3")
+model317_bin=$(absolute "${4:-}")
+m317key_bin=$(absolute "${5:-}")
 
 SKIP=77
 fail() { echo "FAIL: $*" >&2; dump; exit 1; }
@@ -382,17 +383,18 @@ scenario_lost_client() {
     note "OK"
 }
 
-# Keys of the two real model317 tasks: short ratchet runs with fixed seeds. The first lasts long
-# enough (about 40 s) for the wrapper's progress reading, every 31 s, to see it under way.
-model317_key_first="1000 2 0 0 0 0.1 -0.01 0 500 60000 0 12345"
-model317_key_second="1000 2 0 0 0 0.1 -0.01 0 500 5000 0 54321"
+# Keys of the two real model317 tasks: populations of 1000 without ratchet mutations (the first)
+# or with them (the second), fixed seeds; a few seconds of an idle CPU each.
+model317_key_first="1000 2 0 0 0 0 -0.01 0 500 100000 0 12345"
+model317_key_second="1000 2 0 0 0 0.1 -0.01 0 500 20000 0 54321"
 
 # model317's own preferences file with progress files every second: made by a first start of
-# model317 in a scratch folder (no run file, no answers), then edited.
+# model317 in a scratch folder (no run file; every question answered with the default), then
+# edited.
 make_model317_preferences() {
     local scratch=$tmp/prefs_scratch
     mkdir -p "$scratch"
-    (cd "$scratch" && timeout 120 "$model317_bin" </dev/null >/dev/null 2>&1)
+    (cd "$scratch" && yes d | head -n 200 | timeout 120 "$model317_bin" >/dev/null 2>&1)
     [[ -s $scratch/M317_Preferences.txt ]] || fail "model317 wrote no preferences file"
     awk '{ print (set ? "1" : $0); set = index($0, "WriteProgressFileIntervallSec") > 0 }' \
         "$scratch/M317_Preferences.txt" >"$1"
@@ -430,20 +432,25 @@ scenario_model317() {
         stdin_e2e:model317_stdin.txt:copy
     start_client
     wait_for 30 "model317 to run" child_pid
-    # A fraction other than the task boundaries 0 and 0.5 can only come from "eProgress.txt".
+    # Once model317 has reported some progress, suspend it. The wrapper goes on polling the
+    # client every second and reads the progress file at its 31st poll, so the fraction done it
+    # reports must then come from the stopped simulator's "eProgress.txt": a fraction other than
+    # the task boundaries 0 and 0.5. Waiting while stopped costs no CPU time.
+    progress_written() { awk 'NR == 7 { exit !($1 + 0 > 0) }' "$data"/slots/*/eProgress.txt 2>/dev/null; }
+    wait_for 90 "a progress file from model317" progress_written
+    cmd --task "$url" result_e2e suspend
+    wait_for 10 "model317 stopped (state T)" child_in_state T
     fraction_from_progress() {
         local f; f=$(task_field "fraction done")
         awk -v f="$f" 'BEGIN { exit !(f > 0.001 && f < 0.499) }'
     }
-    wait_for 50 "a fraction done from model317's progress file" fraction_from_progress
-    note "fraction done $(task_field "fraction done")"
-    cmd --task "$url" result_e2e suspend
-    wait_for 10 "model317 stopped (state T)" child_in_state T
-    sleep 2
+    wait_for 45 "a fraction done from model317's progress file" fraction_from_progress
+    note "fraction done $(task_field "fraction done") while suspended"
     child_in_state T || fail "model317 did not stay stopped"
     cmd --task "$url" result_e2e resume
-    wait_for 10 "model317 to continue" bash -c "s=\$(awk '{print \$3}' /proc/$(child_pid)/stat); [[ \$s == R || \$s == S ]]"
-    wait_for 120 "the result" result_done
+    child_running() { [[ $(child_state) == [RS] ]]; }
+    wait_for 10 "model317 to continue" child_running
+    wait_for 180 "the result" result_done
     [[ $(task_field "exit_status") == 0 ]] || fail "exit status $(task_field exit_status)"
     local grades
     grades=$("$m317key_bin" check "$project_dir/results_e2e") || fail "m317key check: $grades"
