@@ -35,6 +35,13 @@ public:
 bool booContains(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
+
+// The system strings go into every result record, whose end is the first "#" (Linux versions
+// read "#1 SMP ..."), so the two framing characters are dropped from them.
+std::string strWithoutFraming(std::string text) {
+    std::erase_if(text, [](char c) { return c == '#' || c == '&'; });
+    return text;
+}
 } // namespace
 
 void voiLinkControllerToConsole() {
@@ -65,8 +72,9 @@ SController::SController()
     try {
         struct utsname machine {};
         if (uname(&machine) == 0) {
-            uostrPrefCPUInfo = machine.machine;
-            uostrPrefOSInfo = std::string(machine.sysname) + " " + machine.release + "." + machine.version;
+            uostrPrefCPUInfo = strWithoutFraming(machine.machine);
+            uostrPrefOSInfo = strWithoutFraming(std::string(machine.sysname) + " " + machine.release + "." +
+                                                machine.version);
         }
     } catch (...) {
         eConsole.Error("Unspecified error in SController::SController()! ");

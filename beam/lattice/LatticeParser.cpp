@@ -266,7 +266,11 @@ std::shared_ptr<Cell> LatticeParser::parse(std::string_view text) {
 }
 
 std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
-    logLine("'" + std::string(text) + "'\n");
+    if (log_) {
+        *log_ += '\'';
+        log_->append(text);
+        *log_ += "'\n";
+    }
     if (text.empty() || aborted_) return nullptr;
     if (depth > kMaxDepth) {
         fatal("[FATAL] Lattice statement nested too deeply");

@@ -48,6 +48,17 @@ void SimulationRun::trackStep(int threads) {
     simulationHooks().trackStep(sim_, threads);
 }
 
+namespace {
+
+// prefix, number and rest as one name ("S3f").
+std::string numbered(char prefix, int i, const char* rest) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%c%d%s", prefix, i, rest);
+    return buf;
+}
+
+} // namespace
+
 std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>& values) {
     auto find = [&](const std::string& name) -> const double* {
         for (auto it = values.rbegin(); it != values.rend(); ++it)
@@ -65,14 +76,14 @@ std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>&
     std::snprintf(buf, sizeof buf, "Rod angle: %lf\n", value("rotsrc"));
     out += buf;
     for (int i = 1;; ++i) {
-        const std::string s = "S" + std::to_string(i);
+        const std::string s = numbered('S', i, "");
         if (!find(s + "f") && !find(s + "r") && !find(s + "l")) break;
         std::snprintf(buf, sizeof buf, "S%d: Field=%lf Length=%lf Radius=%lf\n", i, value(s + "f"), value(s + "l"),
                       value(s + "r"));
         out += buf;
     }
     for (int i = 1;; ++i) {
-        const std::string d = "D" + std::to_string(i) + "l";
+        const std::string d = numbered('D', i, "l");
         if (!find(d)) break;
         std::snprintf(buf, sizeof buf, "D%d: Length=%lf\n", i, value(d));
         out += buf;

@@ -2,9 +2,11 @@
 // intermediate result, the clock.
 #include <filesystem>
 
+#include "EGlobal.h"
 #include "EGlobalProcess.h"
 #include "M317Glob.h"
 #include "M317TempFolder.h"
+#include "M317WorldRatchet.h"
 
 namespace {
 class ProcessEnd : public M317TempFolder {
@@ -76,6 +78,27 @@ TEST_F(ProcessEnd, AnIntermediateResultThatFailsTheCheckIsSetAsideReplacingAnOld
     EXPECT_FALSE(booExists(" IntermediateResult"));
     EXPECT_EQ(strRead("Corrupt IntermediateResult"), "header &ProcessResultM317 damaged# trailer");
     EXPECT_FALSE(booExists("M317_RESULTS.txt"));
+}
+
+TEST_F(ProcessEnd, ASoundIntermediateResultIsAppendedInFullAndDeleted) {
+    EWorld* saved = eWorld;
+    {
+        M317WorldRatchet world;
+        eWorld = &world;
+        eParameter[enuResultIsIntermediate].Value = 1;
+        eParameter[enuErrors].Value = 1; // the interruption: the checker corrects it
+        const std::string file = "\n\nIntermediate Results file\n" +
+                                 world.strGenerateResultFromCurrentParametersList() +
+                                 "text after the record\n";
+        voiWrite(" IntermediateResult", file);
+        voiWrite("M317_RESULTS.txt", "earlier results\n");
+        voiRecoverIntermediateResult();
+        EXPECT_EQ(strRead("M317_RESULTS.txt"), "earlier results\n" + file);
+        EXPECT_FALSE(booExists(" IntermediateResult"));
+        EXPECT_FALSE(booExists("Corrupt IntermediateResult"));
+    }
+    eWorld = saved;
+    eParameter = mocaM317InitialParameters;
 }
 
 TEST(Clock, CountsSecondsWithMillisecondSteps) {

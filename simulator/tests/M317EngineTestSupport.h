@@ -53,6 +53,7 @@ protected:
     void SetUp() override {
         uoFolder = std::make_unique<ScopedWorkFolder>();
         uoScreen = std::make_unique<CapturedStdout>();
+        voiLinkControllerToConsole(); // routed output follows eCEO's preferences, as in the program
         voiResetParametersListToInitial();
         SController& ceo = eCEO;
         ceo.uobooPrefBatchOutputToScreen = false;

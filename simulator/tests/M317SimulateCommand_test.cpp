@@ -69,7 +69,9 @@ TEST_F(M317SimulateCommandTest, BadCheckValuesChangeNothing) {
         {"simulate 12345" + pcstrGood, " failed! FormatError \n Please get"},
     };
     for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
         const std::string reply = World().strCmdRunKey(c.command);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no output for " << c.command;
         EXPECT_EQ(reply.substr(0, c.reply.size()), c.reply) << c.command;
         EXPECT_EQ(reply.back(), '!');
         for (int p = 0; p < i32NumberOfParameters; ++p)
@@ -100,7 +102,15 @@ TEST_F(M317SimulateCommandTest, BadParametersAreRefusedAndLeaveErrorsAsTheyWere)
         voiResetParametersListToInitial();
         eParameter[enuErrors].Value = 3;
         const int32_t warningsBefore = eConsole.i32GetNumberOfWarnings();
+        ::testing::internal::CaptureStdout();
         const std::string reply = World().strCmdRunKey(strSignedCommand(c.parameters));
+        const std::string screen = ::testing::internal::GetCapturedStdout();
+        for (const std::string& warning : c.warnings)
+            EXPECT_NE(screen.find("*** Warning: " + warning), std::string::npos) << c.what << ": " << warning;
+        EXPECT_NE(screen.find("*** Warning: Bad parameter in currently processed key found by "
+                              "M317WorldRatchet::strCmdRunUncodedKey()!"),
+                  std::string::npos)
+            << c.what;
         EXPECT_NE(reply.find("failed! Get a correct key from "), std::string::npos) << c.what << ": " << reply;
         EXPECT_EQ(eParameter[enuErrors].Value, 3) << c.what;
         // Each warning, plus the closing one about the bad parameter.

@@ -39,6 +39,23 @@ INSTANTIATE_TEST_SUITE_P(
         SCommandCase{"", " failed!"},
         SCommandCase{"measureMINDS", "#\nPerformance on this CPU currently reaches "}));
 
+TEST(ControllerConstruction, SetsTheDocumentedStartValues) {
+    SController c;
+    EXPECT_TRUE(c.uobooGUI_FileInterfaceIsFree);
+    EXPECT_FALSE(c.uobooStopOnCompletionOfEvolveLoop || c.uobooStopExecutingScriptOnCompletionOfThisCommand);
+    EXPECT_EQ(c.uostrPrefFamilyName, "anonymous");
+    EXPECT_EQ(c.uostrPrefSysRAM_CachStructure, "unknown");
+    EXPECT_EQ(c.uoi32PrefFastInterruptIntervall, 10000);
+    EXPECT_EQ(c.uoi32PrefSlowInterruptIntervall, 500000);
+    EXPECT_EQ(c.uoi32PrefMaximumLogFileSize, 2000000);
+    EXPECT_EQ(c.uof64PrefAcceptKeyRAMmaximumMB, 10);
+    EXPECT_EQ(c.uof64PrefAcceptKeyComputingTimeMaximumDays, 7);
+    EXPECT_FALSE(c.uostrPrefCPUInfo.empty());
+    // System strings end up inside result records, which a "#" would cut short.
+    EXPECT_EQ(c.uostrPrefOSInfo.find_first_of("&#"), std::string::npos) << c.uostrPrefOSInfo;
+    EXPECT_EQ(c.strSimulatorID() + c.strReleaseID() + c.strTargetID(), "M3176gInternational_Windows_Client");
+}
+
 TEST(ControllerHelp, ListsTheDocumentedCommands) {
     SController c;
     const std::string help = c.strCmdHelp();

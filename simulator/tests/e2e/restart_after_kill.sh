@@ -11,8 +11,11 @@ for _ in $(seq 1 300); do # wait until the second command has started, at most 3
     grep -q "measureMINDS 2" out1.txt 2>/dev/null && break
     sleep 0.1
 done
+# The simulator runs at the lowest priority an ordinary user gets.
+nice=$(awk '{print $19}' "/proc/$pid/stat") # ps shows "-" under SCHED_IDLE
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
+[[ "$nice" == 19 ]] || fail "running at nice $nice, not 19"
 [[ -f position_in_run_file.txt ]] || fail "no position file after the kill"
 run out2.txt
 [[ $STATUS == 0 ]] || fail "the restart ended with $STATUS"
