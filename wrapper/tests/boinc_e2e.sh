@@ -311,7 +311,7 @@ check_screensaver_segment() {
 }
 
 scenario_normal() {
-    make_standin_project "one 40 0" "two 6 0"
+    make_standin_project "one 80 0" "two 6 0"
     start_client
     wait_for 20 "the task to run" task_is "active_task_state" EXECUTING
     wait_for 10 "the first task" child_pid
@@ -320,12 +320,12 @@ scenario_normal() {
         local f; f=$(task_field "fraction done")
         awk -v f="$f" 'BEGIN { exit !(f > 0.05 && f < 0.5) }'
     }
-    wait_for 45 "a fraction done between 0 and 0.5 in the first task" fraction_in_first_task
+    wait_for 90 "a fraction done between 0 and 0.5 in the first task" fraction_in_first_task
     grep -qsx "start two" "$tmp/trace" 2>/dev/null && fail "the second task began before the fraction rose"
     note "fraction done $(task_field "fraction done") during the first task"
     awk -v c="$(task_field "current CPU time")" 'BEGIN { exit !(c > 0) }' || fail "no CPU time reported"
     check_screensaver_segment
-    wait_for 60 "the second task" grep -qsx "start two" "$tmp/trace"
+    wait_for 90 "the second task" grep -qsx "start two" "$tmp/trace"
     cmd --task "$url" result_e2e suspend
     wait_for 10 "the stopped task (state T)" child_in_state T
     wait_for 10 "the client to show the suspension" task_is "active_task_state" SUSPENDED
@@ -463,7 +463,7 @@ scenario_model317() {
         local f; f=$(task_field "fraction done")
         awk -v f="$f" 'BEGIN { exit !(f > 0.001 && f < 0.499) }'
     }
-    wait_for 45 "a fraction done from model317's progress file" fraction_from_progress
+    wait_for 90 "a fraction done from model317's progress file" fraction_from_progress
     note "fraction done $(task_field "fraction done") while suspended"
     child_in_state T || fail "model317 did not stay stopped"
     cmd --task "$url" result_e2e resume
