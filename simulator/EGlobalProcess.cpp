@@ -102,7 +102,9 @@ void DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates() {
     static bool done = false; // exit() from inside the handler must not run it twice
     if (done) return;
     done = true;
-    if (f64ParameterGigaIndividualsInCurrentSingleRun() > 1.0) {
+    // Only a run that is still going is unfinished: a finished or recovered run is already in the
+    // results file, and its work counter stays set until the next key.
+    if (eCEO.uobooKeyIsRunning && f64ParameterGigaIndividualsInCurrentSingleRun() > 1.0) {
         std::ofstream results(pcstrResultsFileName, std::ios::app);
         if (f64ParameterErrors() > 0)
             results << "\n\n\n\n\n\n\n\n"

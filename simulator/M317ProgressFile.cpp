@@ -17,7 +17,8 @@ std::string strProgressFileText(int32_t worldTime, double maximalDays, const std
     const double timpr = value(enuGigaIndividualsPredicted);
     const double timwh = value(enuEvoTimeInCurrentSingleRunObservedSeconds);
     const double Cend = value(enuClicksToObserveToEnd);
-    const double clicks = eParameter[enuClickTimeAbsoluteRatchet].uof64ParameterValuesCurrentNumberOfObservations;
+    const double clicks =
+        eParameter[enuClickTimeAbsoluteRatchet].uof64ParameterValuesCurrentNumberOfObservations;
     std::ostringstream text;
     text << "Current simulation progress data: \n"
          << worldTime << " Timesteps \n"
@@ -67,9 +68,8 @@ void voiWriteProgressFile(int32_t worldTime) {
     eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = GIo;
     double& minds = eParameter[enuPerformanceMINDSInCurrentSingleRun].Value;
     minds = GIo <= 0 ? eCEO.uof64PrefEEPerformance : GIo * 1000 / eCEO.uof64ComputingTimeForThisSingleRun;
-    const double maximalDays =
-        eParameter[enuWorldhistoryEndDate].Value * eParameter[enuPopulationsCarryingCapacity].Value / 1e6 / minds /
-        3600 / 24;
+    const double maximalDays = eParameter[enuWorldhistoryEndDate].Value *
+                               eParameter[enuPopulationsCarryingCapacity].Value / 1e6 / minds / 3600 / 24;
     eParameter[enuEvoTimeInCurrentSingleRunObservedSeconds].Value = eCEO.uof64ComputingTimeForThisSingleRun;
     eCEO.uof64PrefEEPerformance = minds;
     booRewriteFile(pcstrProgressFileName, strProgressFileText(worldTime, maximalDays, strGetTimeStamp()));

@@ -17,8 +17,8 @@ std::vector<M317RatchetClickStream> movecM317RatchetClickStream;
 namespace {
 
 constexpr std::size_t i64MaximumLineLength = 1024000;
-constexpr int i32FirstIdentityEntry = 6;  // "Group"
-constexpr int i32LastIdentityEntry = 17;  // "pmruns"
+constexpr int i32FirstIdentityEntry = 6; // "Group"
+constexpr int i32LastIdentityEntry = 17; // "pmruns"
 constexpr int i32GeneralStringRows = 19;
 
 // Reads one line of at most i64MaximumLineLength characters.
@@ -74,8 +74,10 @@ void voiReadObservation(std::istream& in, SParameterData& rec, std::string& F, s
                         double& cvRead) {
     const std::string symbol = rec.strGetConsoleID();
     double value = 0;
-    if (booReadNumber(in, value)) rec.uof64ParameterValueDefault = value;
-    else F += "mean ";
+    if (booReadNumber(in, value))
+        rec.uof64ParameterValueDefault = value;
+    else
+        F += "mean ";
     if (!booReadStatistic(in, sdRead, " CorrSDnan=", symbol, K)) F += "stdev ";
     if (!booReadStatistic(in, cvRead, " CorrCVnan=", symbol, K)) F += "cv ";
     struct Field {
@@ -88,8 +90,10 @@ void voiReadObservation(std::istream& in, SParameterData& rec, std::string& F, s
                   {&rec.uof64ParameterValuesSumOfAllObservations, "sum "},
                   {&rec.uof64ParameterValuesCurrentSumOfSquared, "ssq "}};
     for (const Field& field : fields) {
-        if (booReadNumber(in, value)) *field.target = value;
-        else F += field.label;
+        if (booReadNumber(in, value))
+            *field.target = value;
+        else
+            F += field.label;
     }
 }
 
@@ -114,7 +118,8 @@ void voiReadSingleValue(std::istream& in, SParameterData& rec, std::string& F, s
 }
 
 // The coefficient of variation read must agree with the one the loaded sums give.
-void voiCompareCoefficientOfVariation(const SParameterData& rec, double sdRead, double cvRead, std::string& P) {
+void voiCompareCoefficientOfVariation(const SParameterData& rec, double sdRead, double cvRead,
+                                      std::string& P) {
     const double n = rec.uof64ParameterValuesCurrentNumberOfObservations;
     const double meanRead = rec.uof64ParameterValueDefault;
     if (!(n > 2) || meanRead == 0) return;
@@ -124,7 +129,8 @@ void voiCompareCoefficientOfVariation(const SParameterData& rec, double sdRead, 
     const double sdComputed = std::sqrt((ssq - sum * sum / n) / (n - 1));
     const double cvComputed = sdComputed / meanComputed;
     if (!(std::fabs(cvRead / cvComputed - 1) > 0.001 && cvRead > 1e-5 && cvComputed > 1e-5)) return;
-    const double q = std::fmin(std::fabs(rec.uof64ParameterValueMin), std::fabs(rec.uof64ParameterValueMax)) / ssq;
+    const double q =
+        std::fmin(std::fabs(rec.uof64ParameterValueMin), std::fabs(rec.uof64ParameterValueMax)) / ssq;
     const double e = 2.220446049250313e-16;
     P += "InconsistentCV in " + rec.strGetConsoleID() + " (CVread: " + strP15(cvRead) +
          " CVcomputed: " + strP15(cvComputed) + " fraction(r/c): " + strP15(cvRead / cvComputed) +
@@ -132,9 +138,12 @@ void voiCompareCoefficientOfVariation(const SParameterData& rec, double sdRead, 
          " sdc=" + strP15(sdComputed) + " min=" + strP15(rec.uof64ParameterValueMin) +
          " curr=" + strP15(rec.Value) + " max=" + strP15(rec.uof64ParameterValueMax) + " sum=" + strP15(sum) +
          " ssq=" + strP15(ssq);
-    if (q < e) P += " epsilon=" + strP15(q) + " < 1x " + strP15(e);
-    else if (q < 10 * e) P += " epsilon=" + strP15(q) + " < 10x " + strP15(e);
-    else if (q < 100 * e) P += " epsilon=" + strP15(q) + " < 100x " + strP15(e);
+    if (q < e)
+        P += " epsilon=" + strP15(q) + " < 1x " + strP15(e);
+    else if (q < 10 * e)
+        P += " epsilon=" + strP15(q) + " < 10x " + strP15(e);
+    else if (q < 100 * e)
+        P += " epsilon=" + strP15(q) + " < 100x " + strP15(e);
     P += ")";
 }
 
@@ -149,7 +158,8 @@ void voiCheckBounds(const SParameterData& rec, std::string& P) {
     const struct {
         double value;
         const char* label;
-    } checked[] = {{rec.Value, " OutOfBoundaryError (value="}, {rec.uof64ParameterValueDefault, " OutOfBoundaryError (mean="}};
+    } checked[] = {{rec.Value, " OutOfBoundaryError (value="},
+                   {rec.uof64ParameterValueDefault, " OutOfBoundaryError (mean="}};
     for (const auto& c : checked) {
         if (c.value < min && std::fabs(1 - std::fabs(c.value / min)) > 1e-6)
             P += c.label + strP15(c.value) + " smaller than min=" + strP15(min) + where;
@@ -165,8 +175,10 @@ template <class Stream, int N> void voiParseClickStream(const std::string& text,
     for (;;) {
         for (double& x : v)
             if (!(in >> x)) return;
-        if constexpr (N == 2) list.push_back({v[0], v[1]});
-        else list.push_back({v[0], v[1], v[2], v[3], v[4]});
+        if constexpr (N == 2)
+            list.push_back({v[0], v[1]});
+        else
+            list.push_back({v[0], v[1], v[2], v[3], v[4]});
     }
 }
 
@@ -181,8 +193,10 @@ std::string strCheck(const std::string& record, bool checkCheckValue) {
     if (checkCheckValue) {
         std::istringstream in(checkField);
         int32_t checkValue = 0;
-        if (!(in >> checkValue)) V += "ChecksumFormatError ";
-        else if (checkValue != i32CalculateCheckSum(content)) V += "BadCRC ";
+        if (!(in >> checkValue))
+            V += "ChecksumFormatError ";
+        else if (checkValue != i32CalculateCheckSum(content))
+            V += "BadCRC ";
     }
     if (!V.empty()) return V;
 
@@ -215,8 +229,10 @@ std::string strCheck(const std::string& record, bool checkCheckValue) {
         SParameterData& rec = eParameter[position];
         std::string F;
         double sdRead = 0, cvRead = 0;
-        if (rec.booIsObservation()) voiReadObservation(table, rec, F, K, sdRead, cvRead);
-        else voiReadSingleValue(table, rec, F, K);
+        if (rec.booIsObservation())
+            voiReadObservation(table, rec, F, K, sdRead, cvRead);
+        else
+            voiReadSingleValue(table, rec, F, K);
         if (!F.empty())
             return V + "NumberReadError occurred while trying to read " + F + " of " + rec.strGetConsoleID() +
                    ": " + rec.strPrintTableversion() + " ";
@@ -268,7 +284,9 @@ std::string strCmdReadAndCheckResultM317(const std::string& record, bool checkCh
     }
 }
 
-bool booResultQualityIsOK(const std::string& quality) { return quality.rfind("OK", 0) == 0; }
+bool booResultQualityIsOK(const std::string& quality) {
+    return quality.rfind("OK", 0) == 0;
+}
 
 std::vector<M317RecordInFile> FindRecordsInText(const std::string& text) {
     std::vector<M317RecordInFile> records;

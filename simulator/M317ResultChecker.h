@@ -38,10 +38,10 @@ bool booResultQualityIsOK(const std::string& quality);
 
 // One "&...#" command found in a results file or intermediate results file.
 struct M317RecordInFile {
-    std::string uostrText;     // between "&" and "#"
-    std::size_t uoi64Offset;   // byte offset of the "&" in the file
-    std::size_t uoi64Line;     // line number (from 1) of the "&"
-    bool uobooTerminated;      // false when the file ended (or the limit was hit) before "#"
+    std::string uostrText;   // between "&" and "#"
+    std::size_t uoi64Offset; // byte offset of the "&" in the file
+    std::size_t uoi64Line;   // line number (from 1) of the "&"
+    bool uobooTerminated;    // false when the file ended (or the limit was hit) before "#"
 };
 
 // Longest record text accepted, as at start-up.

@@ -12,10 +12,14 @@ const char* const pcstrLastParametersListFileName = "eLastParametersList.txt";
 
 std::string strResultRecordBody(const std::string& tableLine, const std::string& fitnessClicks,
                                 const std::string& ratchetClicks) {
-    std::string* identity[] = {&eCEO.uostrPrefFamilyName,         &eCEO.uostrPrefPersonalName,
-                               &eCEO.uostrPrefGroupNameCheckPIN,  &eCEO.uostrPrefPersonalNameCheckPIN,
-                               &eCEO.uostrPrefEMailWeb,           &eCEO.uostrPrefNation,
-                               &eCEO.uostrPrefCPUInfo,            &eCEO.uostrPrefOSInfo,
+    std::string* identity[] = {&eCEO.uostrPrefFamilyName,
+                               &eCEO.uostrPrefPersonalName,
+                               &eCEO.uostrPrefGroupNameCheckPIN,
+                               &eCEO.uostrPrefPersonalNameCheckPIN,
+                               &eCEO.uostrPrefEMailWeb,
+                               &eCEO.uostrPrefNation,
+                               &eCEO.uostrPrefCPUInfo,
+                               &eCEO.uostrPrefOSInfo,
                                &eCEO.uostrPrefSysRAM_CachStructure};
     std::ostringstream body;
     body << "\n" << tableLine << "\n";
@@ -24,7 +28,8 @@ std::string strResultRecordBody(const std::string& tableLine, const std::string&
         // "&" and "#" frame the record in the results file: one inside would cut it (the
         // operating system's version from uname usually holds "#1 SMP ...").
         std::string framed = *text;
-        std::replace_if(framed.begin(), framed.end(), [](char c) { return c == '&' || c == '#'; }, ' ');
+        std::replace_if(
+            framed.begin(), framed.end(), [](char c) { return c == '&' || c == '#'; }, ' ');
         body << framed << "\n";
     }
     body << eCEO.uof64PrefTotalEEComputingTimeDays << "\n"
@@ -54,7 +59,8 @@ std::string strResultsFileBlock(const std::string& processedCommand, const std::
 std::string strIntermediateResultsFileText(const std::string& timeStamp, double intervalMinutes,
                                            const std::string& record) {
     std::ostringstream text;
-    text << "\n\n\n\n\n" << std::string(71, '*') << "\nIntermediate Results file (Timestamp = " << timeStamp
+    text << "\n\n\n\n\n"
+         << std::string(71, '*') << "\nIntermediate Results file (Timestamp = " << timeStamp
          << ")\nWill be overwritten after the next" << intervalMinutes
          << " minutes of simulating evolution. \nDo not manipulate the following numbers, else these results "
             "will be discarded. \n"

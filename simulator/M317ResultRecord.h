@@ -6,7 +6,7 @@
 #include <string>
 
 extern const char* const pcstrIntermediateResultFileName; // " IntermediateResult"
-extern const char* const pcstrLastParametersListFileName;  // "eLastParametersList.txt"
+extern const char* const pcstrLastParametersListFileName; // "eLastParametersList.txt"
 
 // Record body: the table line of the parameters list, the identity preferences (tabs replaced by
 // blanks in the preferences themselves; "&" and "#", which frame records, replaced by blanks in

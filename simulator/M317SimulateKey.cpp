@@ -66,7 +66,10 @@ std::string strKeyNumber(double value) {
 
 std::string strMakeSimulateKey(const std::array<double, i32KeyParameterCount>& values) {
     std::string parameters;
-    for (double value : values)
-        parameters += " " + strKeyNumber(value);
-    return "&simulate " + std::to_string(i32CalculateCheckSum(parameters)) + ":" + parameters + "#";
+    for (double value : values) {
+        parameters += ' ';
+        parameters += strKeyNumber(value);
+    }
+    return std::string("&simulate ") + std::to_string(i32CalculateCheckSum(parameters)) + ":" + parameters +
+           "#";
 }

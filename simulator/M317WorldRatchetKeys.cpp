@@ -38,8 +38,9 @@ void voiLoadKeyParameters(const std::string& parameterText) {
     for (int i = 0; i < i32KeyParameterCount; ++i) {
         SParameterData& rec = eParameter[i32FirstInputParameter + i];
         const double value = read.uoaf64Value[i];
-        const bool distributionSwitch = rec.uoenuParameterIDCode == enuDistributionMutationalEffectsBackground ||
-                                        rec.uoenuParameterIDCode == enuDistributionMutationalEffectsRatchet;
+        const bool distributionSwitch =
+            rec.uoenuParameterIDCode == enuDistributionMutationalEffectsBackground ||
+            rec.uoenuParameterIDCode == enuDistributionMutationalEffectsRatchet;
         if (distributionSwitch && read.uoabooRead[i] && value != 0)
             Warning("This key is probably for a later release of M317. Please check the website. ");
         if (read.uoabooRead[i] && rec.uof64ParameterValueMin <= value && value <= rec.uof64ParameterValueMax)
@@ -85,8 +86,8 @@ std::string M317WorldRatchet::strCmdRunKey(const std::string& command) {
             strGetTimeStamp() + " in generation " + std::to_string(podatWorldtime) + " \nwith " +
             strNumber(GIo * 100 / timpr) + "% of " + eCEO.strMakeNiceTimeLabelFromDays(predictedDays, false) +
             " predicted computing time, \n     " + strNumber(GIo * 100 / (K * Tend / 1e9)) + "% of " +
-            eCEO.strMakeNiceTimeLabelFromDays(maximalDays, false) + " maximal computing time \n     assuming " +
-            strNumber(minds) + " MINDS\n\n";
+            eCEO.strMakeNiceTimeLabelFromDays(maximalDays, false) +
+            " maximal computing time \n     assuming " + strNumber(minds) + " MINDS\n\n";
         eConsole.voiOutputToGlobalLog(summary);
         eConsole.voiOutputToScreen(summary);
         return report;
@@ -117,7 +118,8 @@ std::string M317WorldRatchet::strCmdRunUncodedKey(const std::string& command) {
             parametersBad = true;
         }
         if (parametersBad || eParameter[enuErrors].Value > errorsBefore) {
-            Warning("Bad parameter in currently processed key found by M317WorldRatchet::strCmdRunUncodedKey()!");
+            Warning(
+                "Bad parameter in currently processed key found by M317WorldRatchet::strCmdRunUncodedKey()!");
             eParameter[enuErrors].Value = errorsBefore;
             return std::string("\n\n failed! Get a correct key from ") + pcstrProjectWebsite + "! \n";
         }
@@ -137,11 +139,13 @@ std::string M317WorldRatchet::strCmdRunUncodedKey(const std::string& command) {
             try {
                 written = booAppendToFile(pcstrResultsFileName,
                                           strResultsFileBlock(command, strGetTimeStamp(),
-                                                              strGenerateResultFromCurrentParametersList(), errors > 0));
+                                                              strGenerateResultFromCurrentParametersList(),
+                                                              errors > 0));
             } catch (...) {
                 written = false;
             }
-            if (!written) eConsole.Error("Could not write results in M317WorldRatchet::strCmdRunUncodedKey()! ");
+            if (!written)
+                eConsole.Error("Could not write results in M317WorldRatchet::strCmdRunUncodedKey()! ");
             eCEO.uof64LastTimeIntermediateResultsWereRecorded = f64RelativeTimeInSeconds();
         }
         voiDeleteFile(pcstrIntermediateResultFileName);

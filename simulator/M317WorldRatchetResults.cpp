@@ -11,12 +11,14 @@
 #include "SExceptions.h"
 
 std::string M317WorldRatchet::strGenerateResultFromCurrentParametersList() {
-    return eeGuard("M317WorldRatchet::strGenerateResultFromCurrentParametersList", std::string(" failed!"), [&] {
-        const M317PopHumanMito* population = upinoTheOnlyPopulation.get();
-        const std::string fitness = population ? population->uostrSeriesFitnessClicks : std::string();
-        const std::string ratchet = population ? population->uostrSeriesRatchetClicks : std::string();
-        return strResultRecordFromBody(strResultRecordBody(strPrintParametersListTableversion(), fitness, ratchet));
-    });
+    return eeGuard(
+        "M317WorldRatchet::strGenerateResultFromCurrentParametersList", std::string(" failed!"), [&] {
+            const M317PopHumanMito* population = upinoTheOnlyPopulation.get();
+            const std::string fitness = population ? population->uostrSeriesFitnessClicks : std::string();
+            const std::string ratchet = population ? population->uostrSeriesRatchetClicks : std::string();
+            return strResultRecordFromBody(
+                strResultRecordBody(strPrintParametersListTableversion(), fitness, ratchet));
+        });
 }
 
 void M317WorldRatchet::voiSaveProgressFile() {
@@ -37,7 +39,9 @@ void M317WorldRatchet::voiSaveLastParametersListFile() {
                 [&] { booRewriteFile(pcstrLastParametersListFileName, strPrintParametersListNormal()); });
 }
 
-std::int32_t M317WorldRatchet::i32CalculateCheckSum(const std::string& text) { return ::i32CalculateCheckSum(text); }
+std::int32_t M317WorldRatchet::i32CalculateCheckSum(const std::string& text) {
+    return ::i32CalculateCheckSum(text);
+}
 
 std::string M317WorldRatchet::strCmdReadAndCheckResultM317(const std::string& record, bool checkCheckValue) {
     return ::strCmdReadAndCheckResultM317(record, checkCheckValue);

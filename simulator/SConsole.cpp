@@ -53,6 +53,9 @@ void SConsole::voiSetControllerLink(SConsoleControllerLink* link) {
 void voiSetConsoleControllerLink(SConsoleControllerLink* link) {
     ppControllerLink = link;
 }
+SConsoleControllerLink* SConsole::upGetControllerLink() {
+    return ppControllerLink;
+}
 
 const SConsoleControllerLink& SConsole::uoLink() const {
     return ppControllerLink ? *ppControllerLink : linkDefaults();

@@ -32,6 +32,7 @@ public:
 
     // The controller's link; null restores the defaults. The link is not owned.
     static void voiSetControllerLink(SConsoleControllerLink* link);
+    static SConsoleControllerLink* upGetControllerLink();
     const SConsoleControllerLink& uoLink() const;
 
     // Output -------------------------------------------------------------------------------

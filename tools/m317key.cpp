@@ -58,7 +58,8 @@ bool booParseArgument(const std::string& text, double& value) {
 
 int i32Make(int argc, char** argv) {
     if (argc != 2 + i32KeyParameterCount) {
-        std::cerr << "m317key make: expected " << i32KeyParameterCount << " numbers, got " << argc - 2 << "\n\n"
+        std::cerr << "m317key make: expected " << i32KeyParameterCount << " numbers, got " << argc - 2
+                  << "\n\n"
                   << pcstrHelp;
         return i32ExitUsage;
     }
@@ -68,7 +69,8 @@ int i32Make(int argc, char** argv) {
         const SParameterData& rec = eParameter[i32FirstInputParameter + i];
         const std::string text = argv[2 + i];
         if (!booParseArgument(text, values[i])) {
-            std::cerr << "m317key make: " << rec.strGetConsoleID() << " = \"" << text << "\" is not a number\n";
+            std::cerr << "m317key make: " << rec.strGetConsoleID() << " = \"" << text
+                      << "\" is not a number\n";
             good = false;
         } else if (values[i] < rec.uof64ParameterValueMin || values[i] > rec.uof64ParameterValueMax) {
             std::cerr << "m317key make: " << rec.strGetConsoleID() << " = " << text << " is outside "

@@ -23,7 +23,8 @@ int randomBelow(int n) {
 
 std::int32_t Genome::levels() const {
     std::int32_t l = 1;
-    for (int i = 0; i < precision_; ++i) l *= 10;
+    for (int i = 0; i < precision_; ++i)
+        l *= 10;
     return l;
 }
 
@@ -100,7 +101,8 @@ Genome Genome::fromText(std::string_view text, bool withMeta) {
         // The level reads as %d does: blanks, sign, digits; nothing readable gives 0.
         const std::string digits(pair.substr(eq + 1));
         long long level = std::strtoll(digits.c_str(), nullptr, 10);
-        level = std::clamp<long long>(level, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+        level = std::clamp<long long>(level, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max());
         genome.set(name, static_cast<std::int32_t>(level));
     }
     return genome;
@@ -109,7 +111,8 @@ Genome Genome::fromText(std::string_view text, bool withMeta) {
 void Genome::write(ByteWriter& out) const {
     auto u32 = [&](std::uint32_t v) {
         std::uint8_t b[4];
-        for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<std::uint8_t>(v >> (8 * i));
         out.raw(b, 4);
     };
     u32(static_cast<std::uint32_t>(genes_.size()));
@@ -125,7 +128,8 @@ std::optional<Genome> Genome::read(ByteReader& in) {
         std::uint8_t b[4];
         if (!in.raw(b, 4)) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
         return true;
     };
     std::uint32_t count = 0, precision = 0;

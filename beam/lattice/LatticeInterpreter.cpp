@@ -32,7 +32,8 @@ Interpretation interpretText(std::string_view text, Genome& genome, const std::s
     env.setDiagnostics(options.parseReport);
     if (options.limits) env.setLimits(*options.limits);
     LatticeParser parser(
-        genome, [&env](const std::string& name, double value) { env.setVariable(name, CishValue::number(value)); },
+        genome,
+        [&env](const std::string& name, double value) { env.setVariable(name, CishValue::number(value)); },
         log);
     std::string textStream;
     env.setTextHandler([&](const std::string& piece) {
@@ -52,7 +53,8 @@ Interpretation interpretText(std::string_view text, Genome& genome, const std::s
     parser.finish();
     auto machine = parser.machine();
     if (!machine) {
-        show("[FATAL] parser.machine is still NULL due to lattice file error.\nThis was probably caused by not "
+        show("[FATAL] parser.machine is still NULL due to lattice file error.\nThis was probably caused by "
+             "not "
              "specifying the entire lattice cell at the end of the file.");
         flushReport();
         return result;
@@ -67,9 +69,11 @@ Interpretation interpretText(std::string_view text, Genome& genome, const std::s
     }
     if (log) {
         report += std::to_string(parser.cells().size()) + " cells created including intermediates: ";
-        for (const auto& c : parser.cells()) report += c->name + " ";
+        for (const auto& c : parser.cells())
+            report += c->name + " ";
         report += "\n\nBeamline: ";
-        for (const auto& c : machine->children) report += c->name + " ";
+        for (const auto& c : machine->children)
+            report += c->name + " ";
         report += "\n";
     }
     result.machine = deepCopy(*machine);
@@ -78,8 +82,8 @@ Interpretation interpretText(std::string_view text, Genome& genome, const std::s
     flushReport();
     if (options.verbose) {
         update("Interpreting lattice file '" + latticeName + "'... Done");
-        show("Beamline consists of " + std::to_string(result.machine->children.size()) + " units, genome of " +
-             std::to_string(genome.size()) + " parameters");
+        show("Beamline consists of " + std::to_string(result.machine->children.size()) +
+             " units, genome of " + std::to_string(genome.size()) + " parameters");
     }
     return result;
 }

@@ -16,14 +16,14 @@
 namespace trakona {
 
 struct InterpretOptions {
-    bool verbose = false;     // show progress and a summary
-    bool parseReport = false; // append the parse report to "PARSEreport.log" (and the Cish logs)
+    bool verbose = false;               // show progress and a summary
+    bool parseReport = false;           // append the parse report to "PARSEreport.log" (and the Cish logs)
     const CishLimits* limits = nullptr; // limits of the Cish run other than the defaults
 };
 
 struct Interpretation {
-    std::shared_ptr<Cell> machine;    // null when the lattice gave no machine
-    std::shared_ptr<Cell> parameters; // the "ParametersCell"
+    std::shared_ptr<Cell> machine;                               // null when the lattice gave no machine
+    std::shared_ptr<Cell> parameters;                            // the "ParametersCell"
     std::vector<std::pair<std::string, double>> parameterValues; // genome parameters read
 };
 

@@ -25,7 +25,8 @@ bool isSpace(char c) {
 }
 std::string upper(std::string_view s) {
     std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
 }
 bool contains(std::string_view text, std::string_view part) {
@@ -38,7 +39,8 @@ std::string formatNumber(double v) {
 }
 std::size_t nameLength(std::string_view text) {
     std::size_t n = 0;
-    while (n < text.size() && isNameChar(text[n])) ++n;
+    while (n < text.size() && isNameChar(text[n]))
+        ++n;
     return n;
 }
 
@@ -46,10 +48,12 @@ std::size_t nameLength(std::string_view text) {
 // between a letter, digit, quote or "]" and a following letter, digit, quote, "[", ".", "-" or
 // "+"; trailing ";" dropped. Runs of blanks keep at most their last one.
 std::string normalForm(std::string_view text) {
-    auto before = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == ']'; };
+    auto before = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == ']';
+    };
     auto after = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '[' || c == '.' || c == '-' ||
-               c == '+';
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '[' || c == '.' ||
+               c == '-' || c == '+';
     };
     std::string out;
     out.reserve(text.size());
@@ -63,7 +67,8 @@ std::string normalForm(std::string_view text) {
         }
         out += c;
     }
-    while (!out.empty() && out.back() == ';') out.pop_back();
+    while (!out.empty() && out.back() == ';')
+        out.pop_back();
     return out;
 }
 
@@ -78,9 +83,11 @@ ParseFormat ParseFormat::parse(std::string_view text) {
     ParseFormat f;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) ++i;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
         const std::size_t start = i;
-        while (i < text.size() && isNameChar(text[i])) ++i;
+        while (i < text.size() && isNameChar(text[i]))
+            ++i;
         if (i == start) {
             if (i < text.size()) ++i; // a stray character: skip it
             continue;
@@ -89,7 +96,8 @@ ParseFormat ParseFormat::parse(std::string_view text) {
         if (i < text.size() && (text[i] == '(' || text[i] == '/')) {
             ++i;
             const std::size_t a = i;
-            while (i < text.size() && !isSpace(text[i]) && text[i] != ')') ++i;
+            while (i < text.size() && !isSpace(text[i]) && text[i] != ')')
+                ++i;
             field.argument = std::string(text.substr(a, i - a));
             if (i < text.size() && text[i] == ')') ++i;
         }
@@ -173,7 +181,8 @@ bool LatticeParser::roomFor(std::size_t children) {
 
 static std::string lowerName(std::string_view name) {
     std::string l(name);
-    for (char& c : l) c = asciiLower(c);
+    for (char& c : l)
+        c = asciiLower(c);
     return l;
 }
 
@@ -251,7 +260,8 @@ void LatticeParser::finish() {
     const bool blank = std::all_of(pending_.begin(), pending_.end(),
                                    [](char c) { return static_cast<unsigned char>(c) <= 32; });
     if (blank || aborted_) return;
-    static const std::string prefix = "[WARNING] The following parsing element was unfinished and could be ignored.\n";
+    static const std::string prefix =
+        "[WARNING] The following parsing element was unfinished and could be ignored.\n";
     std::string text = pending_;
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32) c = ' ';
@@ -367,7 +377,8 @@ std::shared_ptr<Cell> LatticeParser::parseForm(std::string_view text, int depth)
 
 std::shared_ptr<Cell> LatticeParser::control(std::string_view text) {
     std::size_t i = 1;
-    while (i < text.size() && isNameChar(text[i])) ++i;
+    while (i < text.size() && isNameChar(text[i]))
+        ++i;
     const std::string word(text.substr(1, i - 1));
     if (equalsIgnoringCase(word, "MINVER")) {
         const std::string rest(text.substr(i));
@@ -473,8 +484,8 @@ std::shared_ptr<Cell> LatticeParser::mirror(std::string_view text, std::string_v
     auto image = Cell::composite(std::string(text));
     const auto children = inner->children; // parsing may change the cell list, not this copy
     for (const auto& child : children) {
-        const std::string statement = !child->name.empty() && child->name[0] == '~' ? child->name.substr(1)
-                                                                                     : "~" + child->name;
+        const std::string statement =
+            !child->name.empty() && child->name[0] == '~' ? child->name.substr(1) : "~" + child->name;
         auto mirrored = parseAt(statement, depth + 1);
         if (aborted_ || limitReported_) return nullptr;
         if (mirrored && !appendItem(*image, mirrored)) return nullptr;
@@ -523,7 +534,8 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
     cell->type = format.fields[0].name;
     std::size_t i = name.size();
     for (std::size_t f = 1; f < format.fields.size(); ++f) {
-        while (i < text.size() && isSpace(text[i])) ++i;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
         if (i >= text.size()) break;
         const auto& field = format.fields[f];
         const std::optional<std::string_view> unitText =
@@ -531,9 +543,11 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
         const char c = text[i];
         if (c == '[') {
             const std::size_t close = text.find(']', i);
-            const std::string_view inside = text.substr(i + 1, (close == std::string_view::npos ? text.size() : close) - i - 1);
+            const std::string_view inside =
+                text.substr(i + 1, (close == std::string_view::npos ? text.size() : close) - i - 1);
             const NumberWithUnit low = readNumberWithUnit(inside, unitText);
-            std::string_view rest = inside.substr(std::min(low.end + (low.end < inside.size() ? 1 : 0), inside.size()));
+            std::string_view rest =
+                inside.substr(std::min(low.end + (low.end < inside.size() ? 1 : 0), inside.size()));
             const NumberWithUnit high = readNumberWithUnit(rest, unitText);
             const std::string parameter = genomeParameterName(name, format, f);
             const double value = genome_.value(parameter, low.value, high.value);
@@ -547,7 +561,8 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             i = close == std::string_view::npos ? text.size() : close + 1;
         } else if (isLetter(c)) {
             std::size_t end = i;
-            while (end < text.size() && !isSpace(text[end])) ++end;
+            while (end < text.size() && !isSpace(text[end]))
+                ++end;
             cell->setText(field.name, std::string(text.substr(i, end - i)));
             i = end;
         } else {
@@ -555,8 +570,9 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             cell->setNumber(field.name, v.value);
             i += v.ok && v.end > 0 ? v.end : 1;
         }
-        const std::string variable = equalsIgnoringCase(field.name, "Value") ? std::string(name)
-                                                                            : std::string(name) + "." + field.name;
+        const std::string variable = equalsIgnoringCase(field.name, "Value")
+                                         ? std::string(name)
+                                         : std::string(name) + "." + field.name;
         if (publish_) publish_(variable, cell->number(field.name));
     }
     if (builtIn) {

@@ -10,7 +10,8 @@ namespace trakona {
 
 // The lattice names of the folder (see latticeFiles) kept to those named, ignoring case, in the
 // comma-separated setting "Preferred lattices"; the whole list when that leaves none.
-std::vector<std::string> preferredLattices(std::string_view preferredSetting, const std::string& folder = "lattices");
+std::vector<std::string> preferredLattices(std::string_view preferredSetting,
+                                           const std::string& folder = "lattices");
 
 // A uniformly random lattice of the preferred list; empty when there is none.
 std::string chooseLattice(std::string_view preferredSetting, const std::string& folder = "lattices");

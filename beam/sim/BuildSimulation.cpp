@@ -24,29 +24,35 @@ void readRunSettings(const Cell& p, Simulation& sim) {
     number("dt", sim.dt);
     number("errrate", sim.errRate);
     number("twiss_interval", sim.twissInterval);
-    auto truncated = [](double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<long long>(v) : 0LL; };
+    auto truncated = [](double v) {
+        return v > -2147483648.0 && v < 2147483648.0 ? static_cast<long long>(v) : 0LL;
+    };
     if (p.has("n_decays")) sim.nDecays = static_cast<std::int32_t>(truncated(p.number("n_decays")));
     if (p.has("decays_off")) sim.decaysOff = p.number("decays_off") != 0;
     if (p.has("scattering_off")) sim.scatteringOff = p.number("scattering_off") != 0;
     auto unsignedValue = [](double v) {
-        return v >= 0 && v < 4294967296.0 ? static_cast<std::uint32_t>(v)
-                                          : static_cast<std::uint32_t>(static_cast<std::int64_t>(v > -9e18 && v < 9e18 ? v : 0));
+        return v >= 0 && v < 4294967296.0
+                   ? static_cast<std::uint32_t>(v)
+                   : static_cast<std::uint32_t>(static_cast<std::int64_t>(v > -9e18 && v < 9e18 ? v : 0));
     };
     if (p.has("seed")) sim.seed = unsignedValue(p.number("seed"));
     if (p.has("seedpitch")) sim.seedPitch = unsignedValue(p.number("seedpitch"));
     for (const auto& a : p.attributes) {
-        if (a.name.size() <= 6 || !equalsIgnoringCase(std::string_view(a.name).substr(0, 6), "allow_")) continue;
+        if (a.name.size() <= 6 || !equalsIgnoringCase(std::string_view(a.name).substr(0, 6), "allow_"))
+            continue;
         const std::string species = a.name.substr(6);
         const auto& table = speciesTable();
         for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].name == species) setAllowed(sim.allow, static_cast<int>(i), truncated(p.number(a.name)) != 0);
+            if (table[i].name == species)
+                setAllowed(sim.allow, static_cast<int>(i), truncated(p.number(a.name)) != 0);
     }
 }
 
 void latticeAdjustments(const std::string& lattice, Simulation& sim) {
     Cell& m = *sim.machine;
     auto startsWith = [&](std::string_view prefix) {
-        return lattice.size() >= prefix.size() && equalsIgnoringCase(std::string_view(lattice).substr(0, prefix.size()), prefix);
+        return lattice.size() >= prefix.size() &&
+               equalsIgnoringCase(std::string_view(lattice).substr(0, prefix.size()), prefix);
     };
     if (equalsIgnoringCase(lattice, "solenoidsonly") || equalsIgnoringCase(lattice, "solenoidsto15cm")) {
         for (auto& c : m.children)
@@ -56,7 +62,8 @@ void latticeAdjustments(const std::string& lattice, Simulation& sim) {
         for (auto& c : m.children)
             if (equalsIgnoringCase(c->type, "Drift") && !c->has("Bore")) c->setNumber("Bore", 1);
         sim.tMax = 1.2e-6;
-    } else if (startsWith("chicanelattice2") || (startsWith("v4.2best") && !containsIgnoringCase(lattice, "linac"))) {
+    } else if (startsWith("chicanelattice2") ||
+               (startsWith("v4.2best") && !containsIgnoringCase(lattice, "linac"))) {
         sim.tMax = 3e-7;
     }
     if (equalsIgnoringCase(lattice, "chicanelinacb") || equalsIgnoringCase(lattice, "decayrotb") ||
@@ -107,8 +114,8 @@ void insertMomentsApertures(Cell& machine, double interval) {
         if (length == 0) continue;
         while (s <= b + length) {
             if (++inserted > kMaxAutoApertures) {
-                show("[WARNING] twiss_interval is too small: no more than " + std::to_string(kMaxAutoApertures) +
-                     " automatic moments apertures are inserted");
+                show("[WARNING] twiss_interval is too small: no more than " +
+                     std::to_string(kMaxAutoApertures) + " automatic moments apertures are inserted");
                 return;
             }
             auto a = Cell::element("auto-twiss", "moments-aperture");
@@ -134,7 +141,8 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     if (parameterValues) *parameterValues = in.parameterValues;
     sim.machine = in.machine;
     sim.seed = platform::tickCount();
-    for (const auto& p : options.params) applyParamSwitch(p, *sim.machine, *in.parameters);
+    for (const auto& p : options.params)
+        applyParamSwitch(p, *sim.machine, *in.parameters);
     readRunSettings(*in.parameters, sim);
     in.parameters.reset();
 
@@ -142,8 +150,8 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     if (sim.seedPitch != 0 && options.queuedRuns) {
         const int runs = *options.queuedRuns;
         sim.effectiveSeed = sim.seed + sim.seedPitch * static_cast<std::uint32_t>(runs);
-        std::snprintf(buf, sizeof buf, "Using seed %u+%u*%u = %d", sim.seed, sim.seedPitch, static_cast<unsigned>(runs),
-                      static_cast<int>(sim.effectiveSeed));
+        std::snprintf(buf, sizeof buf, "Using seed %u+%u*%u = %d", sim.seed, sim.seedPitch,
+                      static_cast<unsigned>(runs), static_cast<int>(sim.effectiveSeed));
     } else {
         sim.effectiveSeed = sim.seed;
         std::snprintf(buf, sizeof buf, "Using seed %u", sim.seed);
@@ -164,12 +172,15 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     nearbyThings(std::span<Particle>(sim.beam.particles));
     show("Normalising beam...");
     double total = 0;
-    for (const auto& p : sim.beam.particles) total += p.weight;
+    for (const auto& p : sim.beam.particles)
+        total += p.weight;
     // A beam without weight stays as it is rather than becoming NaN.
     if (total > 0)
-        for (auto& p : sim.beam.particles) p.weight /= total;
+        for (auto& p : sim.beam.particles)
+            p.weight /= total;
     double t0 = 1e20;
-    for (const auto& p : sim.beam.particles) t0 = std::min(t0, p.time);
+    for (const auto& p : sim.beam.particles)
+        t0 = std::min(t0, p.time);
     sim.t = sim.t0 = t0;
     return sim;
 }

@@ -13,9 +13,9 @@
 namespace trakona {
 
 struct BuildOptions {
-    Simulation templateRecord;          // run settings before the lattice's own
-    std::vector<std::string> params;    // the texts after each "-param:"
-    std::optional<int> queuedRuns;      // previous runs of a queued result being rechecked
+    Simulation templateRecord;       // run settings before the lattice's own
+    std::vector<std::string> params; // the texts after each "-param:"
+    std::optional<int> queuedRuns;   // previous runs of a queued result being rechecked
     bool parseReport = false;
     std::string latticeFolder = "lattices";
 };

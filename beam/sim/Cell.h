@@ -19,7 +19,7 @@ struct ProximityGrid;
 struct ScatterData; // material scattering tables, owned by the tracker
 
 enum class CellKind : std::uint8_t {
-    Inactive = 0,  // an element listed as "Nonmachine": removed from the machine when it is built
+    Inactive = 0, // an element listed as "Nonmachine": removed from the machine when it is built
     Element = 1,
     Composite = 2,
 };
@@ -40,12 +40,10 @@ struct Frame {
     std::array<std::array<double, 3>, 3> r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
     Vec3 column(int i) const { return {r[0][i], r[1][i], r[2][i]}; }
-    void setColumn(int i, const Vec3& v) {
-        r[0][i] = v.x, r[1][i] = v.y, r[2][i] = v.z;
-    }
-    Vec3 toWorld(const Vec3& local) const;   // origin + R·local
-    Vec3 rotate(const Vec3& local) const;    // R·local
-    Vec3 toLocal(const Vec3& world) const;   // Rᵀ·(world − origin)
+    void setColumn(int i, const Vec3& v) { r[0][i] = v.x, r[1][i] = v.y, r[2][i] = v.z; }
+    Vec3 toWorld(const Vec3& local) const; // origin + R·local
+    Vec3 rotate(const Vec3& local) const;  // R·local
+    Vec3 toLocal(const Vec3& world) const; // Rᵀ·(world − origin)
 };
 
 // Axis-aligned box, minimum then maximum; the empty box has minimum 1e20 and maximum −1e20.
@@ -67,15 +65,15 @@ inline constexpr int kRtdSize = 400; // bytes of run-time data a cell type may u
 struct Cell {
     std::string name;
     CellKind kind = CellKind::Element;
-    std::string type;                          // element: its type name
+    std::string type;                            // element: its type name
     std::vector<std::shared_ptr<Cell>> children; // composite: its children in beamline order
-    std::vector<Attribute> attributes;         // element
+    std::vector<Attribute> attributes;           // element
 
     // Added when the simulation is built.
-    const CellType* row = nullptr;             // resolved cell type (its operations), or none
-    std::shared_ptr<ProximityGrid> grid;       // composite
+    const CellType* row = nullptr;              // resolved cell type (its operations), or none
+    std::shared_ptr<ProximityGrid> grid;        // composite
     std::shared_ptr<const ScatterData> scatter; // element: material named by "ScatterData"
-    double arc = 0;                            // beamline distance at the entry (m)
+    double arc = 0;                             // beamline distance at the entry (m)
     Frame entry;
     Frame component;
     Box box;

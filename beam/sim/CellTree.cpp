@@ -18,12 +18,14 @@ void putU8(ByteWriter& out, std::uint8_t v) {
 }
 void putU32(ByteWriter& out, std::uint32_t v) {
     std::uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
     out.raw(b, 4);
 }
 void putU64(ByteWriter& out, std::uint64_t v) {
     std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
     out.raw(b, 8);
 }
 void putF64(ByteWriter& out, double v) {
@@ -41,14 +43,16 @@ bool getU32(ByteReader& in, std::uint32_t& v) {
     std::uint8_t b[4];
     if (!in.raw(b, 4)) return false;
     v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
     return true;
 }
 bool getU64(ByteReader& in, std::uint64_t& v) {
     std::uint8_t b[8];
     if (!in.raw(b, 8)) return false;
     v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(b[i]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(b[i]) << (8 * i);
     return true;
 }
 bool getF64(ByteReader& in, double& v) {
@@ -75,12 +79,14 @@ bool getText(ByteReader& in, std::string& s) {
 void putFrame(ByteWriter& out, const Frame& f) {
     putF64(out, f.origin.x), putF64(out, f.origin.y), putF64(out, f.origin.z);
     for (const auto& row : f.r)
-        for (const double v : row) putF64(out, v);
+        for (const double v : row)
+            putF64(out, v);
 }
 bool getFrame(ByteReader& in, Frame& f) {
     getF64(in, f.origin.x), getF64(in, f.origin.y), getF64(in, f.origin.z);
     for (auto& row : f.r)
-        for (double& v : row) getF64(in, v);
+        for (double& v : row)
+            getF64(in, v);
     return !in.failed();
 }
 void putVec(ByteWriter& out, const Vec3& v) {
@@ -149,13 +155,15 @@ std::shared_ptr<Cell> readCell(ByteReader& in, int depth) {
     if (!getF64(in, cell->arc) || !getFrame(in, cell->entry) || !getVec(in, cell->box.min) ||
         !getVec(in, cell->box.max))
         return nullptr;
-    if (const int n = rtdSizeOf(*cell); n > 0 && !in.raw(cell->rtd.data(), static_cast<std::size_t>(n))) return nullptr;
+    if (const int n = rtdSizeOf(*cell); n > 0 && !in.raw(cell->rtd.data(), static_cast<std::size_t>(n)))
+        return nullptr;
     return cell;
 }
 
 void rebind(Cell& cell, int gridDivisions) {
     if (cell.isComposite()) {
-        for (auto& c : cell.children) rebind(*c, gridDivisions);
+        for (auto& c : cell.children)
+            rebind(*c, gridDivisions);
         buildProximityGrid(cell, gridDivisions);
         return;
     }
@@ -171,7 +179,8 @@ std::string formatNumber(const char* fmt, double v) {
 
 void dump(const Cell& cell, bool coordinates, std::string& out) {
     if (cell.isComposite()) {
-        out += "\n#// " + cell.name + " - Composite cell of " + std::to_string(cell.children.size()) + " elements:\n\n";
+        out += "\n#// " + cell.name + " - Composite cell of " + std::to_string(cell.children.size()) +
+               " elements:\n\n";
         for (const auto& c : cell.children) {
             dump(*c, coordinates, out);
             out += "\n";
@@ -179,12 +188,14 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
         out += "\n" + cell.name + ": ";
         // "name: child;" would rename the child itself; one round of it keeps the composite.
         if (cell.children.size() == 1) out += "1*";
-        for (std::size_t i = 0; i < cell.children.size(); ++i) out += (i ? "," : "") + cell.children[i]->name;
+        for (std::size_t i = 0; i < cell.children.size(); ++i)
+            out += (i ? "," : "") + cell.children[i]->name;
         out += ";\n\n";
         return;
     }
     out += "{" + cell.type;
-    for (const auto& a : cell.attributes) out += " " + a.name;
+    for (const auto& a : cell.attributes)
+        out += " " + a.name;
     out += "}\n" + cell.name;
     for (const auto& a : cell.attributes)
         out += a.kind == AttributeKind::Number ? formatNumber(" %lg", a.number) : " '" + a.text + "'";
@@ -192,7 +203,8 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
     if (coordinates) {
         const Vec3 a = cell.entry.origin, b = frameThrough(cell, cell.entry).origin;
         char buf[256];
-        std::snprintf(buf, sizeof buf, "\n#// Coords (%lg,%lg,%lg) to (%lg,%lg,%lg)", a.x, a.y, a.z, b.x, b.y, b.z);
+        std::snprintf(buf, sizeof buf, "\n#// Coords (%lg,%lg,%lg) to (%lg,%lg,%lg)", a.x, a.y, a.z, b.x, b.y,
+                      b.z);
         out += buf;
     }
 }
@@ -215,7 +227,8 @@ void writeCellTree(ByteWriter& out, const Cell& cell) {
         }
     } else {
         std::uint32_t n = 0;
-        for (const auto& c : cell.children) n += c ? 1 : 0;
+        for (const auto& c : cell.children)
+            n += c ? 1 : 0;
         putU32(out, n);
         for (auto it = cell.children.rbegin(); it != cell.children.rend(); ++it)
             if (*it) writeCellTree(out, **it);
@@ -250,7 +263,8 @@ void writeSimulationRecord(ByteWriter& out, const Simulation& sim) {
     putU32(out, static_cast<std::uint32_t>(sim.nDecays));
     putU32(out, static_cast<std::uint32_t>(sim.boundsLoop));
     putU32(out, static_cast<std::uint32_t>(sim.gridDivisions));
-    for (const double v : {sim.t, sim.t0, sim.tMax, sim.dt, sim.work}) putF64(out, v);
+    for (const double v : {sim.t, sim.t0, sim.tMax, sim.dt, sim.work})
+        putF64(out, v);
     putU64(out, sim.steps);
     putF64(out, sim.errRate);
     putF64(out, sim.twissInterval);
@@ -261,7 +275,8 @@ void writeSimulationRecord(ByteWriter& out, const Simulation& sim) {
 
 bool readSimulationRecord(ByteReader& in, Simulation& sim) {
     std::uint32_t ignored = 0, u = 0;
-    for (int i = 0; i < 5; ++i) getU32(in, ignored);
+    for (int i = 0; i < 5; ++i)
+        getU32(in, ignored);
     getU32(in, sim.seed);
     getU32(in, sim.seedPitch);
     getU32(in, sim.effectiveSeed);
@@ -270,7 +285,8 @@ bool readSimulationRecord(ByteReader& in, Simulation& sim) {
         getU32(in, u);
         *p = static_cast<std::int32_t>(u);
     }
-    for (double* p : {&sim.t, &sim.t0, &sim.tMax, &sim.dt, &sim.work}) getF64(in, *p);
+    for (double* p : {&sim.t, &sim.t0, &sim.tMax, &sim.dt, &sim.work})
+        getF64(in, *p);
     getU64(in, sim.steps);
     getF64(in, sim.errRate);
     getF64(in, sim.twissInterval);

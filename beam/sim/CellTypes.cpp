@@ -31,9 +31,11 @@ CellType* cellTypeRow(std::string_view name) {
 const CellType* resolveCellType(std::string_view typeName) {
     auto& table = cellTypeTable();
     for (int i = kCellTypeCount - 1; i >= 0; --i)
-        if (equalsIgnoringCase(typeName, table[static_cast<std::size_t>(i)].name)) return &table[static_cast<std::size_t>(i)];
+        if (equalsIgnoringCase(typeName, table[static_cast<std::size_t>(i)].name))
+            return &table[static_cast<std::size_t>(i)];
     for (int i = kCellTypeCount - 1; i >= 0; --i)
-        if (containsIgnoringCase(typeName, table[static_cast<std::size_t>(i)].name)) return &table[static_cast<std::size_t>(i)];
+        if (containsIgnoringCase(typeName, table[static_cast<std::size_t>(i)].name))
+            return &table[static_cast<std::size_t>(i)];
     return nullptr;
 }
 
@@ -43,7 +45,8 @@ void cylinderBox(const std::uint8_t*, Cell& cell) {
     const double radius = std::max({std::fabs(cell.number("OuterRadius")), std::fabs(cell.number("Radius")),
                                     std::fabs(cell.number("Bore"))});
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 local{corner & 1 ? radius : -radius, corner & 2 ? radius : -radius, corner & 4 ? length : 0};
+        const Vec3 local{corner & 1 ? radius : -radius, corner & 2 ? radius : -radius,
+                         corner & 4 ? length : 0};
         cell.box.include(cell.component.toWorld(local));
     }
 }

@@ -19,8 +19,8 @@ struct Simulation;
 using FieldOp = void (*)(const std::uint8_t* rtd, const Vec3& pos, double t, Vec3& e, Vec3& b);
 // Whether something happened to the particle within the step from ta (start) to tb (candidate
 // end); if so `end` holds the particle's state at that moment and `tHit` the moment's time.
-using CrossingOp = bool (*)(std::uint8_t* rtd, const Particle& start, Particle& end, double ta, double tb, int thread,
-                            const ScatterData* scatter, Simulation& sim, double& tHit);
+using CrossingOp = bool (*)(std::uint8_t* rtd, const Particle& start, Particle& end, double ta, double tb,
+                            int thread, const ScatterData* scatter, Simulation& sim, double& tHit);
 // Whether the particle is inside the element's material.
 using MaterialOp = bool (*)(const std::uint8_t* rtd, const Particle& p);
 using DrawOp = void (*)(const std::uint8_t* rtd, const Cell& cell);

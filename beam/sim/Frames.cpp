@@ -31,7 +31,8 @@ Frame frameThrough(const Cell& cell, const Frame& frame) {
     const double psi = cell.number("twist");
     const double half = theta / 2;
     const double s = std::fabs(half) < 1e-9 ? length : length * std::sin(half) / half;
-    const Vec3 d{-s * std::sin(half) * std::cos(psi), -s * std::sin(half) * std::sin(psi), s * std::cos(half)};
+    const Vec3 d{-s * std::sin(half) * std::cos(psi), -s * std::sin(half) * std::sin(psi),
+                 s * std::cos(half)};
     Frame f = frame;
     f.origin = frame.origin + frame.rotate(d);
     const Vec3 x = frame.column(0), y = frame.column(1), z = frame.column(2);

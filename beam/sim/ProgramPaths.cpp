@@ -18,7 +18,8 @@ bool isContainedName(std::string_view name) {
     return true;
 }
 
-std::optional<std::string> programFilePath(std::string_view folder, std::string_view name, std::string_view what) {
+std::optional<std::string> programFilePath(std::string_view folder, std::string_view name,
+                                           std::string_view what) {
     if (!isContainedName(name)) {
         show("[WARNING] Refused file name '" + std::string(name.substr(0, 200)) + "' (" + std::string(what) +
              "): file names must stay inside the program's folders (no absolute paths, no '..')");
@@ -26,7 +27,8 @@ std::optional<std::string> programFilePath(std::string_view folder, std::string_
     }
     std::string path(folder);
     if (!path.empty()) path += '/';
-    for (const char c : name) path += c == '\\' ? '/' : c;
+    for (const char c : name)
+        path += c == '\\' ? '/' : c;
     return path;
 }
 

@@ -15,6 +15,7 @@ bool isContainedName(std::string_view name);
 
 // folder + "/" + name with backslashes turned into "/", or none after a warning naming `what`
 // ("[WARNING] Refused file name ...") when the name would reach outside the folder.
-std::optional<std::string> programFilePath(std::string_view folder, std::string_view name, std::string_view what);
+std::optional<std::string> programFilePath(std::string_view folder, std::string_view name,
+                                           std::string_view what);
 
 } // namespace trakona

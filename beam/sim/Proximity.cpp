@@ -52,11 +52,13 @@ void buildProximityGrid(Cell& composite, int divisions) {
     for (int i = 0; i < 3; ++i) {
         const double e = axis(grid->extent, i);
         const double cells = d > 0 ? std::floor(e / d + 0.5) : 1;
-        grid->n[static_cast<std::size_t>(i)] = static_cast<int>(std::clamp(cells, 1.0, double(kMaxGridDivisions)));
+        // Infinite or undefined extents (a damaged box) give a single grid cell on that axis.
+        grid->n[static_cast<std::size_t>(i)] =
+            cells >= 1 ? static_cast<int>(std::min(cells, double(kMaxGridDivisions))) : 1;
     }
     const auto& n = grid->n;
-    update("Building proximity grid " + std::to_string(n[0]) + "x" + std::to_string(n[1]) + "x" + std::to_string(n[2]) +
-           " (" + std::to_string(n[0] * n[1] * n[2]) + " cells)...");
+    update("Building proximity grid " + std::to_string(n[0]) + "x" + std::to_string(n[1]) + "x" +
+           std::to_string(n[2]) + " (" + std::to_string(n[0] * n[1] * n[2]) + " cells)...");
     grid->entries.assign(static_cast<std::size_t>(n[0]) * n[1] * n[2], {});
     for (auto it = composite.children.rbegin(); it != composite.children.rend(); ++it) {
         Cell* child = it->get();
@@ -78,8 +80,8 @@ void buildProximityGrid(Cell& composite, int divisions) {
                     grid->entries[static_cast<std::size_t>(i + n[0] * (j + n[1] * k))].push_back(child);
     }
     composite.grid = std::move(grid);
-    update("Building proximity grid " + std::to_string(n[0]) + "x" + std::to_string(n[1]) + "x" + std::to_string(n[2]) +
-           " (" + std::to_string(n[0] * n[1] * n[2]) + " cells)... Done");
+    update("Building proximity grid " + std::to_string(n[0]) + "x" + std::to_string(n[1]) + "x" +
+           std::to_string(n[2]) + " (" + std::to_string(n[0] * n[1] * n[2]) + " cells)... Done");
 }
 
 namespace {

@@ -15,10 +15,10 @@ namespace trakona {
 inline constexpr int kMaxGridDivisions = 256;
 
 struct ProximityGrid {
-    std::array<int, 3> n{1, 1, 1};             // grid cells per axis, each at least 1
-    Vec3 min;                                  // grid origin: the composite's box minimum
-    Vec3 extent;                               // the composite's box extents
-    std::vector<std::vector<Cell*>> entries;   // per grid cell (i + nx·(j + ny·k)), last child first
+    std::array<int, 3> n{1, 1, 1};           // grid cells per axis, each at least 1
+    Vec3 min;                                // grid origin: the composite's box minimum
+    Vec3 extent;                             // the composite's box extents
+    std::vector<std::vector<Cell*>> entries; // per grid cell (i + nx·(j + ny·k)), last child first
 
     const std::vector<Cell*>* at(const Vec3& p) const; // null outside the grid
 };

@@ -22,7 +22,8 @@ SimulationHooks& simulationHooks() {
 Particle& addParticle(Simulation& sim, int species, std::uint32_t id) {
     auto& ps = sim.beam.particles;
     if (ps.size() + 1 > ps.capacity()) {
-        const std::size_t grow = std::max<std::size_t>(10, static_cast<std::size_t>(0.3 * static_cast<double>(ps.size())));
+        const std::size_t grow =
+            std::max<std::size_t>(10, static_cast<std::size_t>(0.3 * static_cast<double>(ps.size())));
         ps.reserve(ps.capacity() + grow);
     }
     Particle fresh(sim.effectiveSeed, id);
@@ -148,7 +149,8 @@ void BLfromcell(Simulation& sim, const Frame& initial) {
     }
     trimSolenoidBoxes(machine);
     // Inactive cells leave the machine before the grid is built so that it never refers to them.
-    std::erase_if(machine.children, [](const std::shared_ptr<Cell>& c) { return !c || c->kind == CellKind::Inactive; });
+    std::erase_if(machine.children,
+                  [](const std::shared_ptr<Cell>& c) { return !c || c->kind == CellKind::Inactive; });
     buildProximityGrid(machine, sim.gridDivisions);
     const bool rf = std::any_of(machine.children.begin(), machine.children.end(),
                                 [](const auto& c) { return equalsIgnoringCase(c->type, "RF"); });

@@ -78,8 +78,8 @@ std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>&
     for (int i = 1;; ++i) {
         const std::string s = numbered('S', i, "");
         if (!find(s + "f") && !find(s + "r") && !find(s + "l")) break;
-        std::snprintf(buf, sizeof buf, "S%d: Field=%lf Length=%lf Radius=%lf\n", i, value(s + "f"), value(s + "l"),
-                      value(s + "r"));
+        std::snprintf(buf, sizeof buf, "S%d: Field=%lf Length=%lf Radius=%lf\n", i, value(s + "f"),
+                      value(s + "l"), value(s + "r"));
         out += buf;
     }
     for (int i = 1;; ++i) {
@@ -106,7 +106,8 @@ BuildOptions buildOptions(const RunContext& ctx) {
 void addSimulationOperations(RunOperations& ops) {
     ops.cellTypeDataSizes = [] {
         std::vector<std::pair<std::string, int>> sizes;
-        for (const auto& row : cellTypeTable()) sizes.emplace_back(row.name, row.rtdSize);
+        for (const auto& row : cellTypeTable())
+            sizes.emplace_back(row.name, row.rtdSize);
         return sizes;
     };
     ops.chooseLattice = [](const RunContext& ctx) { return chooseLattice(ctx.settings.preferredLattices); };
@@ -124,7 +125,8 @@ void addSimulationOperations(RunOperations& ops) {
         return std::make_unique<SimulationRun>(std::move(sim));
     };
     auto lastLattice = ops.latticeOfLastResult;
-    ops.listComponents = [lastLattice, makeGenome = ops.makeGenome](const RunContext& ctx, const std::string& named) {
+    ops.listComponents = [lastLattice, makeGenome = ops.makeGenome](const RunContext& ctx,
+                                                                    const std::string& named) {
         const bool old = ctx.commandLine.listOldLattice;
         Design design;
         design.lattice = named;
@@ -139,8 +141,8 @@ void addSimulationOperations(RunOperations& ops) {
         std::vector<std::pair<std::string, double>> values;
         Simulation sim = buildSimulation(design.lattice, *genome, buildOptions(ctx), &values);
         if (!sim.machine) return;
-        const std::string text = old ? oldLatticeListing(values)
-                                     : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
+        const std::string text =
+            old ? oldLatticeListing(values) : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
         std::FILE* f = std::fopen("listcomponents.txt", "wt");
         if (!f) {
             show("[WARNING] Cannot write listcomponents.txt");

@@ -23,6 +23,7 @@ TEST_F(ProcessEnd, TheExitHandlerSavesALargeUnfinishedRunSaysGoodbyeAndDeletesTh
     voiWrite(" IntermediateResult", "left over");
     EXPECT_EXIT(
         {
+            eCEO.uobooKeyIsRunning = true;
             eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.5;
             eParameter[enuErrors].Value = 1;
             eCEO.uof64IndividualsComputedDuringThisSingleRun = 2e9;
@@ -46,16 +47,24 @@ TEST_F(ProcessEnd, TheExitHandlerSavesALargeUnfinishedRunSaysGoodbyeAndDeletesTh
     EXPECT_EQ(line, "2");
 }
 
-TEST_F(ProcessEnd, ASmallUnfinishedRunIsNotSaved) {
-    EXPECT_EXIT(
-        {
-            eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.0;
-            DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(booExists("M317_RESULTS.txt"));
-    EXPECT_TRUE(booExists("M317_Preferences.txt"));
+TEST_F(ProcessEnd, ASmallUnfinishedRunOrAFinishedRunIsNotSavedAgain) {
+    struct Case {
+        bool keyIsRunning;
+        double gigaIndividuals;
+    };
+    for (const Case c : {Case{true, 1.0}, Case{false, 1.5}}) {
+        std::filesystem::remove("M317_RESULTS.txt");
+        EXPECT_EXIT(
+            {
+                eCEO.uobooKeyIsRunning = c.keyIsRunning;
+                eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = c.gigaIndividuals;
+                DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_FALSE(booExists("M317_RESULTS.txt")) << c.keyIsRunning << " " << c.gigaIndividuals;
+        EXPECT_TRUE(booExists("M317_Preferences.txt"));
+    }
 }
 
 TEST_F(ProcessEnd, OutOfMemoryReleasesTheReserveWritesACrashReportAndExitsWithZero) {

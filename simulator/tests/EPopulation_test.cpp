@@ -35,15 +35,12 @@ void voiEmptyHeaps() {
 class EHierarchyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        voiResetConsole(&link);
+        voiResetConsole();
         link.screen = true;
         voiEmptyHeaps();
         RecycledInd::destroyed = 0;
     }
-    void TearDown() override {
-        voiEmptyHeaps();
-        eConsole.voiSetControllerLink(nullptr);
-    }
+    void TearDown() override { voiEmptyHeaps(); }
     // Walks a list of the population from its first to its last real individual.
     static std::vector<EIndividual*> walk(EPopulation& pop, bool newList) {
         std::vector<EIndividual*> seen;
@@ -64,6 +61,7 @@ protected:
     }
     ScopedWorkFolder folder;
     TestControllerLink link;
+    ScopedConsoleState linked{&link};
     CapturedStdout screen;
 };
 

@@ -2,6 +2,7 @@
 // working folder, captured standard output, scripted standard input and a controller link.
 #pragma once
 
+#include "M317Glob.h"
 #include "SConsole.h"
 
 #include <cstdint>
@@ -100,9 +101,31 @@ public:
     int64_t fast = 0, slow = 0;
 };
 
-// Puts eConsole into the state of a fresh process and links it to a test controller.
-inline void voiResetConsole(TestControllerLink* link) {
-    eConsole.voiSetControllerLink(link);
+// Links eConsole to a test controller while the object lives. The link, the counters and the
+// "Errors" record found before come back afterwards, so that tests of other parts in the same
+// process are not disturbed.
+class ScopedConsoleState {
+public:
+    explicit ScopedConsoleState(SConsoleControllerLink* link)
+        : upOld(SConsole::upGetControllerLink()), uoi32Errors(eConsole.poi32OverallErrorCounter),
+          uoi32Warnings(eConsole.poi32OverallWarningCounter), uof64ErrorsRecord(eParameter[enuErrors].Value) {
+        SConsole::voiSetControllerLink(link);
+    }
+    ~ScopedConsoleState() {
+        SConsole::voiSetControllerLink(upOld);
+        eConsole.poi32OverallErrorCounter = uoi32Errors;
+        eConsole.poi32OverallWarningCounter = uoi32Warnings;
+        eParameter[enuErrors].Value = uof64ErrorsRecord;
+    }
+
+private:
+    SConsoleControllerLink* upOld;
+    int32_t uoi32Errors, uoi32Warnings;
+    double uof64ErrorsRecord;
+};
+
+// Puts eConsole into the state of a fresh process (its link is set by the caller).
+inline void voiResetConsole() {
     eConsole.postrLogFileGlobalNameForThisSession.clear();
     eConsole.poi32CharsWrittenToLogFileGlobal = 0;
     eConsole.poi32OverallErrorCounter = 0;

@@ -74,8 +74,9 @@ protected:
     }
 
     std::string strBody() {
-        return strResultRecordBody(strPrintParametersListTableversion("M317", "6g", "International_Windows_Client"),
-                                   pcstrFitnessClicks, pcstrRatchetClicks);
+        return strResultRecordBody(
+            strPrintParametersListTableversion("M317", "6g", "International_Windows_Client"),
+            pcstrFitnessClicks, pcstrRatchetClicks);
     }
 
     // The body with one field of the table line replaced.
@@ -132,9 +133,10 @@ TEST_F(M317ResultCheckerTest, UnchangedRecordIsOKAndLoadsBack) {
         if (was.booIsObservation()) {
             EXPECT_EQ(now.uof64ParameterValuesCurrentNumberOfObservations,
                       was.uof64ParameterValuesCurrentNumberOfObservations);
-            EXPECT_NEAR(now.uof64ParameterValuesSumOfAllObservations, was.uof64ParameterValuesSumOfAllObservations,
-                        1e-12);
-            EXPECT_NEAR(now.uof64ParameterValueDefault, was.f64Mean(), 1e-12) << "mean goes into the default field";
+            EXPECT_NEAR(now.uof64ParameterValuesSumOfAllObservations,
+                        was.uof64ParameterValuesSumOfAllObservations, 1e-12);
+            EXPECT_NEAR(now.uof64ParameterValueDefault, was.f64Mean(), 1e-12)
+                << "mean goes into the default field";
         }
     }
     ASSERT_GE(eGeneralStringParameter.size(), 18U);
@@ -198,7 +200,9 @@ TEST_F(M317ResultCheckerTest, SignedButMalformedRecordsAreGraded) {
         std::string quality;
     } cases[] = {
         {"lines missing", Join(firstLines, '\n') + std::string(600, ' '), "StringLineReadError"},
-        {"empty table line", "\n\n" + std::string(600, 'x') + "\n" + Join(std::vector<std::string>(lines.begin() + 3, lines.end()), '\n'),
+        {"empty table line",
+         "\n\n" + std::string(600, 'x') + "\n" +
+             Join(std::vector<std::string>(lines.begin() + 3, lines.end()), '\n'),
          "NumberReadError at the start "},
         {"word instead of a value", strBodyWithField(enuMutationRateRatchet, 0, "x"),
          "NumberReadError occurred while trying to read curr  of Ur: "},
@@ -235,7 +239,8 @@ TEST_F(M317ResultCheckerTest, CorrectionsAndNearProblems) {
         {"value below its bound", enuPopulationsCarryingCapacity, 0, "0.5",
          "NearOK OutOfBoundaryError (value=0.5 smaller than min=1) in PopulationsCarryingCapacity(K) "},
         {"value above its bound", enuSeedForRNDGenerator, 0, "3e9",
-         "NearOK OutOfBoundaryError (value=3000000000 larger than max=2000000000) in SeedForRNDGenerator(rndseed) "},
+         "NearOK OutOfBoundaryError (value=3000000000 larger than max=2000000000) in "
+         "SeedForRNDGenerator(rndseed) "},
         {"a machine faster than 10 MINDS", enuPerformanceMINDSInCurrentSingleRun, 0, "57.5", "OK"},
         {"inconsistent coefficient of variation", enuFitnessDistributionOverallGenetic, 2, "0.5",
          "NearOKInconsistentCV in Df (CVread: 0.5 CVcomputed: "},
@@ -285,10 +290,11 @@ TEST(M317ResultFiles, FindsRecordsByTheRunFileRules) {
 
 TEST(M317ResultFiles, BlockAndIntermediateLayouts) {
     const std::string record = "&ProcessResultM317     1                    :\nbody\n#\n";
-    EXPECT_EQ(strResultsFileBlock("unencodedkey  1 2", "2026Dec12_21h00m00", record, false),
-              "\n\nComputation of result from unencodedkey  1 2 has ended at 2026Dec12_21h00m00\nDO NOT TOUCH the "
-              "following text else results will have to be discarded!\n" +
-                  record + "\n");
+    EXPECT_EQ(
+        strResultsFileBlock("unencodedkey  1 2", "2026Dec12_21h00m00", record, false),
+        "\n\nComputation of result from unencodedkey  1 2 has ended at 2026Dec12_21h00m00\nDO NOT TOUCH the "
+        "following text else results will have to be discarded!\n" +
+            record + "\n");
     const std::string banner = strResultsFileBlock("c", "t", record, true);
     EXPECT_EQ(banner.rfind("\n\n\n\n\n\n\n\n" + std::string(64, '*') +
                                "\n** There were errors during the processing of the following key! \n" +
@@ -296,9 +302,10 @@ TEST(M317ResultFiles, BlockAndIntermediateLayouts) {
                            0),
               0U);
     const std::string intermediate = strIntermediateResultsFileText("T", 60, record);
-    EXPECT_EQ(intermediate, "\n\n\n\n\n" + std::string(71, '*') +
-                                "\nIntermediate Results file (Timestamp = T)\nWill be overwritten after the next60 "
-                                "minutes of simulating evolution. \nDo not manipulate the following numbers, else "
-                                "these results will be discarded. \n" +
-                                record + std::string(71, '*') + "\n\n\n");
+    EXPECT_EQ(intermediate,
+              "\n\n\n\n\n" + std::string(71, '*') +
+                  "\nIntermediate Results file (Timestamp = T)\nWill be overwritten after the next60 "
+                  "minutes of simulating evolution. \nDo not manipulate the following numbers, else "
+                  "these results will be discarded. \n" +
+                  record + std::string(71, '*') + "\n\n\n");
 }

@@ -1,8 +1,8 @@
 // The world's simulate command: check value, parameter loading and refusal, without running
 // long histories.
+#include "EGlobal.h"
 #include "M317CheckSum.h"
 #include "M317Glob.h"
-#include "EGlobal.h"
 #include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SController.h"
@@ -89,12 +89,14 @@ TEST_F(M317SimulateCommandTest, BadParametersAreRefusedAndLeaveErrorsAsTheyWere)
         std::string parameters;
         std::vector<std::string> warnings;
     } cases[] = {
-        {"later release", " 777 3 0.5 -0.5 1 0.1 -0.01 0 500 100000 0 12345",
+        {"later release",
+         " 777 3 0.5 -0.5 1 0.1 -0.01 0 500 100000 0 12345",
          {"This key is probably for a later release of M317. Please check the website. ",
           "Something is bad with dmeb. "}},
         {"out of bounds", " 0 2 0 0 0 0.1 -0.01 0 500 100000 0 12345", {"Something is bad with K. "}},
         {"missing", " 1000 2 0 0 0 0.1 -0.01 0 500 100000 0", {"Something is bad with rndseed. "}},
-        {"not a number", " 1000 2 0 0 0 0.1 -0.01 0 500 1e5x 0 1",
+        {"not a number",
+         " 1000 2 0 0 0 0.1 -0.01 0 500 1e5x 0 1",
          {"Something is bad with rfcID. ", "Something is bad with rndseed. "}},
         {"extra", pcstrGood + " 13", {"Too many parametervalues found in this key. "}},
     };
@@ -111,10 +113,12 @@ TEST_F(M317SimulateCommandTest, BadParametersAreRefusedAndLeaveErrorsAsTheyWere)
                               "M317WorldRatchet::strCmdRunUncodedKey()!"),
                   std::string::npos)
             << c.what;
-        EXPECT_NE(reply.find("failed! Get a correct key from "), std::string::npos) << c.what << ": " << reply;
+        EXPECT_NE(reply.find("failed! Get a correct key from "), std::string::npos)
+            << c.what << ": " << reply;
         EXPECT_EQ(eParameter[enuErrors].Value, 3) << c.what;
         // Each warning, plus the closing one about the bad parameter.
-        EXPECT_EQ(eConsole.i32GetNumberOfWarnings() - warningsBefore, static_cast<int32_t>(c.warnings.size()) + 1)
+        EXPECT_EQ(eConsole.i32GetNumberOfWarnings() - warningsBefore,
+                  static_cast<int32_t>(c.warnings.size()) + 1)
             << c.what;
         EXPECT_EQ(World().podatWorldtime, 0) << c.what;
         EXPECT_FALSE(std::filesystem::exists("M317_RESULTS.txt")) << c.what;
@@ -147,11 +151,14 @@ TEST_F(M317SimulateCommandTest, ShortRunAppendsOneOKBlock) {
     World().strCmdRunKey(strSignedCommand(parameters));
     std::ifstream in("M317_RESULTS.txt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.rfind("\n\nComputation of result from unencodedkey " + parameters + " has ended at ", 0), 0U);
+    EXPECT_EQ(text.rfind("\n\nComputation of result from unencodedkey " + parameters + " has ended at ", 0),
+              0U);
     const std::size_t start = text.find("&ProcessResultM317");
     ASSERT_NE(start, std::string::npos);
     const std::size_t end = text.find('#', start);
-    EXPECT_EQ(World().strCmdReadAndCheckResultM317(text.substr(start + 1, end - start - 1), true).substr(0, 2), "OK");
+    EXPECT_EQ(
+        World().strCmdReadAndCheckResultM317(text.substr(start + 1, end - start - 1), true).substr(0, 2),
+        "OK");
     EXPECT_EQ(text.substr(end), "#\n\n");
     EXPECT_FALSE(std::filesystem::exists(" IntermediateResult"));
     EXPECT_FALSE(eCEO.uobooKeyIsRunning);

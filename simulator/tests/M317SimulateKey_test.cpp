@@ -8,11 +8,15 @@ namespace {
 const std::string pcstrParameters = " 1000 2 0 0 0 0.1 -0.01 0 500 100000 0 12345";
 
 std::string strKeyWithCheck(const std::string& checkText, const std::string& parameters = pcstrParameters) {
-    return "simulate" + checkText + ":" + parameters;
+    std::string command = "simulate";
+    command.append(checkText).append(":").append(parameters);
+    return command;
 }
 
 std::string strSigned(const std::string& parameters = pcstrParameters) {
-    return strKeyWithCheck(" " + std::to_string(i32CalculateCheckSum(parameters)), parameters);
+    std::string checkText = " ";
+    checkText.append(std::to_string(i32CalculateCheckSum(parameters)));
+    return strKeyWithCheck(checkText, parameters);
 }
 
 } // namespace
@@ -26,18 +30,18 @@ TEST(M317SimulateKey, CheckValueGrades) {
         std::string errors;
     } cases[] = {
         {strSigned(), ""},
-        {strKeyWithCheck(good), ""},                                   // no blank before the value
-        {strKeyWithCheck("   " + good + "  "), ""},                     // blanks around it
-        {strKeyWithCheck(" " + good + ".0"), ""},                       // compared as a number
-        {strKeyWithCheck(" " + good + "e0"), ""},                       // an exponent does no harm
+        {strKeyWithCheck(good), ""},                                     // no blank before the value
+        {strKeyWithCheck("   " + good + "  "), ""},                      // blanks around it
+        {strKeyWithCheck(" " + good + ".0"), ""},                        // compared as a number
+        {strKeyWithCheck(" " + good + "e0"), ""},                        // an exponent does no harm
         {strKeyWithCheck(" " + good, changedParameters), "BadCRC "},     // one changed character
         {strKeyWithCheck(" " + good, pcstrParameters + " "), "BadCRC "}, // one added character
         {strKeyWithCheck(" 12345"), "BadCRC "},
         {strKeyWithCheck(" abc"), "FormatError BadCRC "},
-        {strKeyWithCheck(" " + good + "x"), "FormatError BadCRC "},      // trailing garbage
-        {strKeyWithCheck(""), "FormatError BadCRC "},                    // empty check text
-        {strKeyWithCheck(" abc", ""), "FormatError "},                   // check value of "" is 0
-        {"simulate " + good + pcstrParameters, "FormatError "},         // no ":" at all
+        {strKeyWithCheck(" " + good + "x"), "FormatError BadCRC "}, // trailing garbage
+        {strKeyWithCheck(""), "FormatError BadCRC "},               // empty check text
+        {strKeyWithCheck(" abc", ""), "FormatError "},              // check value of "" is 0
+        {"simulate " + good + pcstrParameters, "FormatError "},     // no ":" at all
         {"simulate", "FormatError "},
     };
     for (const auto& c : cases) {
@@ -70,7 +74,8 @@ TEST(M317SimulateKey, OneFailedReadFailsEveryLaterOne) {
 }
 
 TEST(M317SimulateKey, MadeKeysPassTheirCheckAndReadBackExactly) {
-    const std::array<double, i32KeyParameterCount> values = {200, 2, 0.25, -0.003, 0, 0.1, -0.01, 0, 500, 1e9, -2e9, 12345};
+    const std::array<double, i32KeyParameterCount> values = {200,   2, 0.25, -0.003, 0,    0.1,
+                                                             -0.01, 0, 500,  1e9,    -2e9, 12345};
     const std::string key = strMakeSimulateKey(values);
     ASSERT_EQ(key.front(), '&');
     ASSERT_EQ(key.back(), '#');

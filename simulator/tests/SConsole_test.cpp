@@ -28,13 +28,11 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 class SConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override { voiResetConsole(&link); }
-    void TearDown() override {
-        eConsole.voiSetControllerLink(nullptr);
-        eWorld = nullptr;
-    }
+    void SetUp() override { voiResetConsole(); }
+    void TearDown() override { eWorld = nullptr; }
     ScopedWorkFolder folder;
     TestControllerLink link;
+    ScopedConsoleState linked{&link};
     CapturedStdout screen;
 };
 using SConsoleDeathTest = SConsoleTest;
@@ -290,7 +288,8 @@ TEST_F(SConsoleTest, CrashContextOfTheRatchetWorldDescribesItsPopulation) {
     M317WorldRatchet world;
     eWorld = &world;
     const std::string context = eConsole.strCrashContext();
-    EXPECT_NE(context.find("\n\nPopulation info at crashtime:#\nInformation about population "), std::string::npos);
+    EXPECT_NE(context.find("\n\nPopulation info at crashtime:#\nInformation about population "),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------

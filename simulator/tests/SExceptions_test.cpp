@@ -44,10 +44,10 @@ TEST(SExceptions, FunctionChainListsOutermostFirst) {
 
 class SExceptionsGuard : public ::testing::Test {
 protected:
-    void SetUp() override { voiResetConsole(&link); }
-    void TearDown() override { eConsole.voiSetControllerLink(nullptr); }
+    void SetUp() override { voiResetConsole(); }
     ScopedWorkFolder folder;
     TestControllerLink link;
+    ScopedConsoleState linked{&link};
     CapturedStdout screen;
 };
 

@@ -38,14 +38,11 @@ bool HeapInd::noteDestruction = false;
 class SMemoryRecyclerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        voiResetConsole(&link);
+        voiResetConsole();
         voiEmpty();
         HeapInd::destroyed = 0;
     }
-    void TearDown() override {
-        voiEmpty();
-        eConsole.voiSetControllerLink(nullptr);
-    }
+    void TearDown() override { voiEmpty(); }
     static void voiEmpty() {
         i32ClearAllHeaps();
         for (SHeap& heap : eMemory.povctMultiHeap)
@@ -54,6 +51,7 @@ protected:
     static int32_t count(int heap) { return eMemory.povctMultiHeap[std::size_t(heap)].poi32ObjectsCounter; }
     ScopedWorkFolder folder;
     TestControllerLink link;
+    ScopedConsoleState linked{&link};
     CapturedStdout screen;
 };
 using SMemoryRecyclerDeathTest = SMemoryRecyclerTest;

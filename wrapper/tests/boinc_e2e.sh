@@ -292,6 +292,24 @@ make_standin_project() {
 # ---------------------------------------------------------------------------------------------
 # Scenarios.
 
+# The screensaver segment (the file behind the mapping, in the slot) after a progress reading:
+# the first words of the stand-in's progress lines, and an update time that the library's timer
+# keeps current.
+segment_text() { dd if="$1" bs=1 skip="$2" count=32 status=none | tr -d '\0'; }
+check_screensaver_segment() {
+    local segment
+    segment=$(ls "$data"/slots/*/boinc_tazu_* 2>/dev/null | head -1)
+    [[ -n $segment ]] || fail "no screensaver segment in the slot"
+    [[ $(segment_text "$segment" 25) == word13 ]] || fail "segment text at 25: $(segment_text "$segment" 25)"
+    [[ $(segment_text "$segment" 153) == word17 ]] || fail "segment text at 153"
+    [[ $(segment_text "$segment" 633) == word34 ]] || fail "segment text at 633"
+    [[ -z $(segment_text "$segment" 249) ]] || fail "segment field at 249 written"
+    local updated
+    updated=$(od -A n -t f8 -N 8 "$segment" | tr -d ' ')
+    awk -v u="$updated" -v now="$(date +%s)" 'BEGIN { exit !(u > now - 5 && u < now + 5) }' ||
+        fail "segment update time $updated is not current"
+}
+
 scenario_normal() {
     make_standin_project "one 40 0" "two 6 0"
     start_client
@@ -306,6 +324,7 @@ scenario_normal() {
     grep -qsx "start two" "$tmp/trace" 2>/dev/null && fail "the second task began before the fraction rose"
     note "fraction done $(task_field "fraction done") during the first task"
     awk -v c="$(task_field "current CPU time")" 'BEGIN { exit !(c > 0) }' || fail "no CPU time reported"
+    check_screensaver_segment
     wait_for 60 "the second task" grep -qsx "start two" "$tmp/trace"
     cmd --task "$url" result_e2e suspend
     wait_for 10 "the stopped task (state T)" child_in_state T

@@ -34,7 +34,8 @@ void expectSameMachine(const Cell& a, const Cell& b) {
         for (std::size_t k = 0; k < x.attributes.size(); ++k) {
             EXPECT_EQ(x.attributes[k].name, y.attributes[k].name);
             EXPECT_EQ(x.attributes[k].kind, y.attributes[k].kind);
-            EXPECT_NEAR(x.attributes[k].number, y.attributes[k].number, 1e-5 * std::fabs(x.attributes[k].number));
+            EXPECT_NEAR(x.attributes[k].number, y.attributes[k].number,
+                        1e-5 * std::fabs(x.attributes[k].number));
             EXPECT_EQ(x.attributes[k].text, y.attributes[k].text);
         }
     }
@@ -57,7 +58,8 @@ TEST(LatticeInterpreter, SingleElementIsWrappedAndUnfinishedStatementParsed) {
     Genome g;
     auto r = interpretText("D1 [1 2]", g, "lone");
     ASSERT_TRUE(r.machine);
-    EXPECT_TRUE(said(m, "[WARNING] The following parsing element was unfinished and could be ignored.\nD1 [1 2]"));
+    EXPECT_TRUE(
+        said(m, "[WARNING] The following parsing element was unfinished and could be ignored.\nD1 [1 2]"));
     EXPECT_EQ(r.machine->name, "lone");
     ASSERT_EQ(r.machine->children.size(), 1u);
     EXPECT_EQ(g.size(), 1u);
@@ -85,7 +87,8 @@ TEST(LatticeInterpreter, ExamplesInterpretAndRoundTripThroughTheDump) {
         auto r = interpretLattice(name, g, {}, kExamples.string());
         ASSERT_TRUE(r.machine) << name;
         EXPECT_FALSE(r.machine->children.empty()) << name;
-        for (const auto& t : m.texts) EXPECT_EQ(t.find("[FATAL]"), std::string::npos) << name << ": " << t;
+        for (const auto& t : m.texts)
+            EXPECT_EQ(t.find("[FATAL]"), std::string::npos) << name << ": " << t;
         // The dump is lattice text that gives the same machine again. Mirror images ("~B1") are
         // named by their statement and cannot be defined under that name, so the ring is left out.
         if (name == "fodo_ring") continue;
@@ -107,12 +110,14 @@ TEST(LatticeInterpreter, ExampleMachinesHaveTheirShapes) {
     ASSERT_EQ(ring.machine->children.size(), 22u);
     EXPECT_EQ(ring.machine->children[13]->name, "B1");
     EXPECT_EQ(ring.machine->children[20]->name, "~B1");
-    EXPECT_DOUBLE_EQ(ring.machine->children[20]->number("Angle"), -ring.machine->children[13]->number("Angle"));
+    EXPECT_DOUBLE_EQ(ring.machine->children[20]->number("Angle"),
+                     -ring.machine->children[13]->number("Angle"));
     EXPECT_EQ(ring.machine->children[15]->name, "D1"); // -FODO starts with D1
     EXPECT_DOUBLE_EQ(ring.machine->children[2]->number("Field"), -2.5);
     // Every position is its own cell.
     for (std::size_t i = 0; i < 22; ++i)
-        for (std::size_t j = i + 1; j < 22; ++j) EXPECT_NE(ring.machine->children[i], ring.machine->children[j]);
+        for (std::size_t j = i + 1; j < 22; ++j)
+            EXPECT_NE(ring.machine->children[i], ring.machine->children[j]);
 
     Genome lg;
     auto linac = interpretLattice("rf_linac", lg, {}, kExamples.string());
@@ -138,12 +143,14 @@ TEST(LatticeInterpreter, LatticeNamesStayInTheFolder) {
 TEST(Lattices, ListingPreferredChoiceAndCache) {
     const fs::path dir = fs::temp_directory_path() / ("lattices_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "sub.txt");
-    for (const char* n : {"alpha.txt", "Beta.txt", "_hidden.txt", "notes.dat"}) std::ofstream(dir / n) << "D1 1\n";
+    for (const char* n : {"alpha.txt", "Beta.txt", "_hidden.txt", "notes.dat"})
+        std::ofstream(dir / n) << "D1 1\n";
     const std::string folder = dir.string();
     auto all = preferredLattices("none", folder);
     EXPECT_EQ(all, (std::vector<std::string>{"Beta", "alpha"}));
     EXPECT_EQ(preferredLattices(" beta , gamma", folder), (std::vector<std::string>{"Beta"}));
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(chooseLattice("BETA", folder), "Beta");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(chooseLattice("BETA", folder), "Beta");
     EXPECT_EQ(latticePresent("forget", folder), 2);
     EXPECT_EQ(latticePresent("ALPHA", folder), 1);
     std::ofstream(dir / "gamma.txt") << "D1 1\n";

@@ -30,7 +30,8 @@ struct Fixture {
 
 std::vector<std::string> names(const Cell& c) {
     std::vector<std::string> out;
-    for (const auto& child : c.children) out.push_back(child->name);
+    for (const auto& child : c.children)
+        out.push_back(child->name);
     return out;
 }
 
@@ -52,7 +53,8 @@ TEST(LatticeParser, BuiltInFormatsByElementName) {
         {"SOL2", "Solenoid Radius Field Length"},
         {"S1", "Unknown Length Field Angle Boundary Fringe"},
     };
-    for (const auto& c : cases) EXPECT_EQ(builtInFormat(c.name).text(), c.format) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(builtInFormat(c.name).text(), c.format) << c.name;
 }
 
 TEST(LatticeParser, GenomeParameterNamesUseShortestUniquePrefix) {
@@ -115,7 +117,8 @@ TEST(LatticeParser, DefinitionsListsAndCopies) {
 
 TEST(LatticeParser, MirrorNegatesAnglesOnce) {
     Fixture f;
-    auto m = f.run("D1 0.5\nB1: {SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nARC: D1, B1, D1;\nM: ~ARC;\n");
+    auto m =
+        f.run("D1 0.5\nB1: {SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nARC: D1, B1, D1;\nM: ~ARC;\n");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, "M");
     ASSERT_EQ(names(*m), (std::vector<std::string>{"D1", "~B1", "D1"}));
@@ -124,6 +127,19 @@ TEST(LatticeParser, MirrorNegatesAnglesOnce) {
     // The mirrored element is found by name the next time.
     auto again = f.parser.parse("~ARC");
     EXPECT_EQ(again->children[1], m->children[1]);
+}
+
+TEST(LatticeParser, MirroredCellMakesEachMirrorImageOnce) {
+    Fixture f;
+    f.run("QF1 0.3 1\nD1 0.5\nQD1 0.3 1\nFODO: QF1, D1, QD1, D1;\n");
+    auto m = f.parser.parse("~FODO");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(names(*m), (std::vector<std::string>{"~QF1", "D1", "~QD1", "D1"}));
+    EXPECT_EQ(m->children[0]->type, "Quadrupole");
+    EXPECT_DOUBLE_EQ(m->children[0]->number("Length"), 0.3);
+    auto again = f.parser.parse("~FODO");
+    EXPECT_EQ(again->children[0], m->children[0]);
+    EXPECT_EQ(again->children[2], m->children[2]);
 }
 
 TEST(LatticeParser, ParametersAndInlineValues) {
@@ -180,7 +196,7 @@ TEST(LatticeParser, FormatsWithUnitsAndKeywords) {
     EXPECT_DOUBLE_EQ(s->number("Radius"), 0.1);
     EXPECT_DOUBLE_EQ(s->number("Field"), 3);
     EXPECT_DOUBLE_EQ(s->number("Length"), 0.5);
-    EXPECT_EQ(f.parser.findCell("D1")->type, "Drift"); // "{}" cleared the current format
+    EXPECT_EQ(f.parser.findCell("D1")->type, "Drift");    // "{}" cleared the current format
     EXPECT_EQ(f.parser.findCell("X1")->type, "Solenoid"); // S1's keyword format became current
     ASSERT_TRUE(m);
 }

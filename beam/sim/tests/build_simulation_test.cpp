@@ -25,7 +25,9 @@ struct LatticeFolder {
         o.latticeFolder = dir.string();
         return o;
     }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / (name + ".txt")) << text; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / (name + ".txt")) << text;
+    }
 };
 
 TEST(BuildSimulation, RunSettingsAndParamSwitches) {
@@ -110,7 +112,8 @@ TEST(BuildSimulation, LatticeSpecificAdjustments) {
 TEST(BuildSimulation, ScatterDataNamesStayInDatafiles) {
     CapturedMessages m;
     LatticeFolder f;
-    f.write("rod", "{Cylinder-blockage Zsize radius ScatterData}\nR1 0.1 0.5 '../../etc/passwd'\nR2 0.1 0.5 'ta.dat'\nx: R1, R2;\n");
+    f.write("rod", "{Cylinder-blockage Zsize radius ScatterData}\nR1 0.1 0.5 '../../etc/passwd'\nR2 0.1 0.5 "
+                   "'ta.dat'\nx: R1, R2;\n");
     std::vector<std::string> loaded;
     simulationHooks().loadScatterData = [&](const std::string& path) {
         loaded.push_back(path);
@@ -122,13 +125,14 @@ TEST(BuildSimulation, ScatterDataNamesStayInDatafiles) {
     ASSERT_TRUE(s.machine);
     EXPECT_EQ(loaded, (std::vector<std::string>{"datafiles/ta.dat"}));
     bool refused = false;
-    for (const auto& t : m.texts) refused |= t.find("Refused file name '../../etc/passwd'") != std::string::npos;
+    for (const auto& t : m.texts)
+        refused |= t.find("Refused file name '../../etc/passwd'") != std::string::npos;
     EXPECT_TRUE(refused);
 }
 
 TEST(BuildSimulation, OldLatticeListing) {
-    const std::string text = oldLatticeListing({{"zsrc", 0.25}, {"rotsrc", 0.1}, {"S1f", 2}, {"S1l", 1}, {"S1r", 0.3},
-                                                {"S2f", 3}, {"D1l", 0.5}});
+    const std::string text = oldLatticeListing(
+        {{"zsrc", 0.25}, {"rotsrc", 0.1}, {"S1f", 2}, {"S1l", 1}, {"S1r", 0.3}, {"S2f", 3}, {"D1l", 0.5}});
     EXPECT_EQ(text, "Z position of rod relative to centre of S1: 0.250000\nRod angle: 0.100000\n"
                     "S1: Field=2.000000 Length=1.000000 Radius=0.300000\n"
                     "S2: Field=3.000000 Length=0.000000 Radius=0.000000\nD1: Length=0.500000\n");

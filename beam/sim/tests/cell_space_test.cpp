@@ -24,9 +24,11 @@ void expectNear(const Vec3& a, const Vec3& b, double tol = kTol) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-std::shared_ptr<Cell> element(const char* name, const char* type, std::initializer_list<std::pair<const char*, double>> attrs) {
+std::shared_ptr<Cell> element(const char* name, const char* type,
+                              std::initializer_list<std::pair<const char*, double>> attrs) {
     auto c = Cell::element(name, type);
-    for (const auto& [n, v] : attrs) c->setNumber(n, v);
+    for (const auto& [n, v] : attrs)
+        c->setNumber(n, v);
     return c;
 }
 
@@ -35,7 +37,8 @@ TEST(Frames, StraightElementMovesAlongZ) {
     f.origin = {1, 2, 3};
     const Frame g = frameThrough(*element("D", "Drift", {{"Length", 2.5}}), f);
     expectNear(g.origin, {1, 2, 5.5});
-    for (int i = 0; i < 3; ++i) expectNear(g.column(i), f.column(i));
+    for (int i = 0; i < 3; ++i)
+        expectNear(g.column(i), f.column(i));
 }
 
 TEST(Frames, QuarterBendTurnsZOntoMinusX) {
@@ -113,7 +116,8 @@ TEST(CellTypes, ResolutionByNameThenContainment) {
     EXPECT_STREQ(resolveCellType("Cylinder-blockage")->name, "blockage");
     EXPECT_STREQ(resolveCellType("SOLENOID")->name, "solenoid");
     EXPECT_EQ(resolveCellType("Quadrupole"), nullptr);
-    for (const auto& row : cellTypeTable()) EXPECT_LE(row.rtdSize, kRtdSize) << row.name;
+    for (const auto& row : cellTypeTable())
+        EXPECT_LE(row.rtdSize, kRtdSize) << row.name;
 }
 
 Simulation straightMachine() {
@@ -160,6 +164,24 @@ TEST(Simulation, BLfromcellPlacesBoxesAndGrid) {
     EXPECT_NE(quiet.texts.back().find("bl is NULL in Particle_nearbythings"), std::string::npos);
 }
 
+TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
+    CapturedMessages quiet;
+    auto m = Cell::composite("m");
+    auto c = Cell::element("c", "Thing");
+    c->box.min = {0, 0, 0};
+    c->box.max = {1, 1e308 * 10, 2}; // infinite along y
+    m->children = {c};
+    m->box = c->box;
+    buildProximityGrid(*m, 50);
+    EXPECT_EQ(m->grid->n[1], 1);
+    EXPECT_EQ(m->grid->n[2], 1); // the longest side is infinite, so every axis has one cell
+    Particle p;
+    p.machine = m.get();
+    p.pos = {0.5, std::nan(""), 1};
+    nearbyThings(p);
+    EXPECT_TRUE(p.nearby.empty());
+}
+
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
     Simulation sim;
@@ -196,7 +218,8 @@ TEST(Simulation, AddParticleKeepsActivePrefix) {
     EXPECT_EQ(p.machine, sim.machine.get());
     EXPECT_EQ(sim.beam.particles[2].seed, 1u); // the stopped particle moved to the end
     EXPECT_GT(p.decaysLeft, 0);
-    for (int i = 0; i < 100; ++i) addParticle(sim, Proton, 10 + i);
+    for (int i = 0; i < 100; ++i)
+        addParticle(sim, Proton, 10 + i);
     EXPECT_EQ(sim.beam.active, 102u);
 }
 
@@ -279,9 +302,10 @@ TEST(CellTree, TextDumpFormat) {
     t->setText("File", "a.dat");
     t->kind = CellKind::Inactive;
     m->children = {d, t};
-    EXPECT_EQ(dumpCellTree(*m),
-              "\n#// line - Composite cell of 2 elements:\n\n{Drift Length}\nD1 0.5\n{Thing File}\nT1 'a.dat' #// "
-              "Nonmachine\n\nline: D1,T1;\n\n");
+    EXPECT_EQ(
+        dumpCellTree(*m),
+        "\n#// line - Composite cell of 2 elements:\n\n{Drift Length}\nD1 0.5\n{Thing File}\nT1 'a.dat' #// "
+        "Nonmachine\n\nline: D1,T1;\n\n");
     EXPECT_EQ(dumpCellTree(*d, true), "{Drift Length}\nD1 0.5\n#// Coords (0,0,0) to (0,0,0.5)");
 }
 
