@@ -67,7 +67,11 @@ void voiWriteProgressFile(int32_t worldTime) {
     const double GIo = eCEO.uof64IndividualsComputedDuringThisSingleRun / 1e9;
     eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = GIo;
     double& minds = eParameter[enuPerformanceMINDSInCurrentSingleRun].Value;
-    minds = GIo <= 0 ? eCEO.uof64PrefEEPerformance : GIo * 1000 / eCEO.uof64ComputingTimeForThisSingleRun;
+    // A run shorter than the clock's resolution has no measurable speed: keep the last figure
+    // rather than storing an infinite one in the preferences.
+    minds = GIo <= 0 || eCEO.uof64ComputingTimeForThisSingleRun <= 0
+                ? eCEO.uof64PrefEEPerformance
+                : GIo * 1000 / eCEO.uof64ComputingTimeForThisSingleRun;
     const double maximalDays = eParameter[enuWorldhistoryEndDate].Value *
                                eParameter[enuPopulationsCarryingCapacity].Value / 1e6 / minds / 3600 / 24;
     eParameter[enuEvoTimeInCurrentSingleRunObservedSeconds].Value = eCEO.uof64ComputingTimeForThisSingleRun;

@@ -1,9 +1,12 @@
+#include "EGlobalProcess.h"
 #include "M317Glob.h"
 #include "M317ProgressFile.h"
+#include "M317TempFolder.h"
 #include "SController.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -52,4 +55,23 @@ TEST(M317ProgressFile, ExtinctPopulationGivesZeroObservations) {
     ASSERT_EQ(lines.size(), 35U);
     for (int line : {16, 17, 18, 20, 21, 22, 23, 25, 26, 27, 28, 30, 31, 32, 33})
         EXPECT_EQ(lines[line].substr(0, 2), "0 ") << "line " << line + 1 << ": " << lines[line];
+}
+
+using M317ProgressFileWriting = M317TempFolder;
+
+// A run whose measured computing time is still zero has no speed yet: the performance figure
+// stays the last one instead of becoming infinite (it is saved into the preferences).
+TEST_F(M317ProgressFileWriting, NoComputingTimeYetKeepsTheLastPerformance) {
+    voiResetParametersListToInitial();
+    eCEO.uof64PrefEEPerformance = 2;
+    eCEO.uof64IndividualsComputedDuringThisSingleRun = 1e6;
+    eCEO.uof64ComputingTimeForThisSingleRun = 0;
+    eCEO.uof64ComputingTimeForThisSingleRunStartDate = f64RelativeTimeInSeconds() + 1e6; // not yet begun
+    voiWriteProgressFile(1);
+    EXPECT_EQ(eParameter[enuPerformanceMINDSInCurrentSingleRun].Value, 2);
+    EXPECT_EQ(eCEO.uof64PrefEEPerformance, 2);
+    eCEO.uof64ComputingTimeForThisSingleRun = 0;
+    eCEO.uof64ComputingTimeForThisSingleRunStartDate = f64RelativeTimeInSeconds() - 2;
+    voiWriteProgressFile(2);
+    EXPECT_NEAR(eCEO.uof64PrefEEPerformance, 1e6 / 1e9 * 1000 / 2, 0.1);
 }
