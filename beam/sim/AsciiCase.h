@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace trakona {
@@ -18,10 +19,20 @@ constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+constexpr bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 constexpr bool containsIgnoringCase(std::string_view text, std::string_view part) {
     for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
         if (equalsIgnoringCase(text.substr(at, part.size()), part)) return true;
     return false;
+}
+
+inline std::string asciiLowered(std::string s) {
+    for (char& c : s)
+        c = asciiLower(c);
+    return s;
 }
 
 } // namespace trakona

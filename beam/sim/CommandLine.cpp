@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sim/AsciiCase.h"
 #include "sim/SettingsList.h"
 
 namespace trakona {
@@ -32,21 +33,15 @@ bool isWhite(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string lowered(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Finds switches in the line: " -" + name, in the original or a lower-cased copy.
 class Switches {
 public:
-    explicit Switches(const std::string& line) : line_(line), lower_(lowered(line)) {}
+    explicit Switches(const std::string& line) : line_(line), lower_(asciiLowered(line)) {}
 
     // Positions just after every occurrence of " -name".
     std::vector<std::size_t> after(const std::string& name, bool caseSensitive) const {
         const std::string& hay = caseSensitive ? line_ : lower_;
-        const std::string needle = " -" + (caseSensitive ? name : lowered(name));
+        const std::string needle = " -" + (caseSensitive ? name : asciiLowered(name));
         std::vector<std::size_t> found;
         for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
             found.push_back(p + needle.size());
@@ -85,7 +80,7 @@ void setAction(CommandLine& c, ImmediateAction a) {
 void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
     const auto tokens = splitCommandLine(c.text);
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-        if (!startsWithIgnoreCase(tokens[i], sw)) continue;
+        if (!startsWithIgnoringCase(tokens[i], sw)) continue;
         if (i + 1 < tokens.size()) {
             c.convertInput = tokens[i + 1];
             c.convertOutput = i + 2 < tokens.size() ? tokens[i + 2] : replaceExtension(c.convertInput, ext);

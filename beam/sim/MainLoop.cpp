@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
+#include "sim/AsciiCase.h"
 #include "sim/AutoSave.h"
 #include "sim/FramePacing.h"
 #include "sim/MessageChannel.h"
@@ -422,12 +423,12 @@ std::string applyConfigurationSet(const std::string& set, const std::string& pat
     SettingsList list;
     loadSettingsFile(path, list);
     std::string message = "Unknown configuration set";
-    if (equalsIgnoreCase(set, "net")) {
+    if (equalsIgnoringCase(set, "net")) {
         list.setByPrefix(key::kAutoSend, "Y");
         list.setByPrefix(key::kSampleDays, "3");
         list.setByPrefix(key::kLatticeUpdate, "12");
         message = "Configuration set for always-online computer";
-    } else if (equalsIgnoreCase(set, "nonet")) {
+    } else if (equalsIgnoringCase(set, "nonet")) {
         list.setByPrefix(key::kAutoSend, "N");
         list.setByPrefix(key::kSampleDays, "0");
         list.setByPrefix(key::kLatticeUpdate, "0");
