@@ -15,6 +15,7 @@
 #include "platform/System.h"
 #include "sim/AsciiCase.h"
 #include "sim/AutoSave.h"
+#include "sim/Cell.h"
 #include "sim/FramePacing.h"
 #include "sim/MessageChannel.h"
 #include "sim/UserName.h"
@@ -22,7 +23,6 @@
 namespace trakona {
 
 namespace {
-constexpr int kRtdSize = 400;
 constexpr int kMaxBuildAttempts = 1000;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
