@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <unordered_set>
 
 #include "sim/AsciiCase.h"
@@ -23,14 +24,11 @@ bool isLetter(char c) {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+// Whether the name holds any of the parts, ignoring case.
+bool holdsAny(std::string_view name, std::initializer_list<std::string_view> parts) {
+    for (const auto part : parts)
+        if (containsIgnoringCase(name, part)) return true;
+    return false;
 }
 std::string formatNumber(double v) {
     char buf[64];
@@ -117,26 +115,26 @@ std::string ParseFormat::text() const {
 }
 
 ParseFormat builtInFormat(std::string_view elementName) {
-    const std::string n = upper(elementName);
-    const bool bend = contains(n, "HBF") || contains(n, "HBD") || contains(n, "VBF") || contains(n, "VBD");
+    const std::string_view n = elementName;
+    const bool bend = holdsAny(n, {"HBF", "HBD", "VBF", "VBD"});
     const char* spec = "Unknown Length Field Angle Boundary Fringe";
-    if (!n.empty() && (n[0] == 'O' || n[0] == 'D'))
+    if (!n.empty() && (asciiLower(n[0]) == 'o' || asciiLower(n[0]) == 'd'))
         spec = "Drift Length";
-    else if (contains(n, "QF") || contains(n, "QD"))
+    else if (holdsAny(n, {"QF", "QD"}))
         spec = "Quadrupole Length Field Angle Boundary Fringe";
-    else if (bend && contains(n, "R"))
+    else if (bend && holdsAny(n, {"R"}))
         spec = "RectangularBend Length Field Angle Boundary Fringe";
     else if (bend)
         spec = "SectorBend Length Field Angle Boundary Fringe";
-    else if (contains(n, "SEXT") || contains(n, "SKSE"))
+    else if (holdsAny(n, {"SEXT", "SKSE"}))
         spec = "Sextupole Length Field Angle Boundary Fringe";
-    else if (contains(n, "OCT") || contains(n, "SOCT") || contains(n, "SKO"))
+    else if (holdsAny(n, {"OCT", "SOCT", "SKO"}))
         spec = "Octupole Length Field Angle Boundary Fringe";
-    else if (contains(n, "MP") || contains(n, "SMP"))
+    else if (holdsAny(n, {"MP", "SMP"}))
         spec = "Multipole Length Field Angle Boundary Fringe";
-    else if (contains(n, "FIT"))
+    else if (holdsAny(n, {"FIT"}))
         spec = "FitPoint";
-    else if (contains(n, "SOL"))
+    else if (holdsAny(n, {"SOL"}))
         spec = "Solenoid Radius Field Length";
     return ParseFormat::parse(spec);
 }
@@ -576,9 +574,8 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
         if (publish_) publish_(variable, cell->number(field.name));
     }
     if (builtIn) {
-        const std::string n = upper(name);
-        if (contains(n, "QD") || contains(n, "HBD") || contains(n, "VBD")) cell->negate("Field");
-        if (contains(n, "VBF") || contains(n, "VBD")) cell->setNumber("Twist", 1.5707963267948966);
+        if (holdsAny(name, {"QD", "HBD", "VBD"})) cell->negate("Field");
+        if (holdsAny(name, {"VBF", "VBD"})) cell->setNumber("Twist", 1.5707963267948966);
     }
     if (log_) {
         std::string line = "Element " + cell->name + " is of type " + cell->type + ": ";
