@@ -21,9 +21,6 @@ bool isNameChar(char c) {
 bool isLetter(char c) {
     return std::isalpha(static_cast<unsigned char>(c));
 }
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 // Whether the name holds any of the parts, ignoring case.
 bool holdsAny(std::string_view name, std::initializer_list<std::string_view> parts) {
     for (const auto part : parts)
@@ -81,7 +78,7 @@ ParseFormat ParseFormat::parse(std::string_view text) {
     ParseFormat f;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i]))
+        while (i < text.size() && asciiSpace(text[i]))
             ++i;
         const std::size_t start = i;
         while (i < text.size() && isNameChar(text[i]))
@@ -94,7 +91,7 @@ ParseFormat ParseFormat::parse(std::string_view text) {
         if (i < text.size() && (text[i] == '(' || text[i] == '/')) {
             ++i;
             const std::size_t a = i;
-            while (i < text.size() && !isSpace(text[i]) && text[i] != ')')
+            while (i < text.size() && !asciiSpace(text[i]) && text[i] != ')')
                 ++i;
             field.argument = std::string(text.substr(a, i - a));
             if (i < text.size() && text[i] == ')') ++i;
@@ -532,7 +529,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
     cell->type = format.fields[0].name;
     std::size_t i = name.size();
     for (std::size_t f = 1; f < format.fields.size(); ++f) {
-        while (i < text.size() && isSpace(text[i]))
+        while (i < text.size() && asciiSpace(text[i]))
             ++i;
         if (i >= text.size()) break;
         const auto& field = format.fields[f];
@@ -559,7 +556,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             i = close == std::string_view::npos ? text.size() : close + 1;
         } else if (isLetter(c)) {
             std::size_t end = i;
-            while (end < text.size() && !isSpace(text[end]))
+            while (end < text.size() && !asciiSpace(text[end]))
                 ++end;
             cell->setText(field.name, std::string(text.substr(i, end - i)));
             i = end;

@@ -1,5 +1,6 @@
 // Case-insensitive comparisons of 8-bit texts, folding only the ASCII letters (so Windows-1252
-// bytes such as the degree sign compare as themselves, whatever the locale).
+// bytes such as the degree sign compare as themselves, whatever the locale), and the ASCII white
+// space that separates words in them.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,10 @@
 #include <string_view>
 
 namespace trakona {
+
+constexpr bool asciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -29,9 +29,6 @@ const char* const kHelpText =
     "mode (paused, no simulation)\n";
 
 namespace {
-bool isWhite(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 // Finds switches in the line: " -" + name, in the original or a lower-cased copy.
 class Switches {
@@ -50,7 +47,7 @@ public:
     // A plain switch: the name must be followed by white space or the end of the line.
     bool word(const std::string& name, bool caseSensitive = false) const {
         for (const auto p : after(name, caseSensitive))
-            if (p == line_.size() || isWhite(line_[p])) return true;
+            if (p == line_.size() || asciiSpace(line_[p])) return true;
         return false;
     }
     // A switch matched by prefix: the position after its first occurrence, or npos.
@@ -61,7 +58,7 @@ public:
     // The text from pos up to the next white space.
     std::string wordAt(std::size_t pos) const {
         std::size_t e = pos;
-        while (e < line_.size() && !isWhite(line_[e]))
+        while (e < line_.size() && !asciiSpace(line_[e]))
             ++e;
         return line_.substr(pos, e - pos);
     }
@@ -94,7 +91,7 @@ void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
 void recheck(CommandLine& c, const Switches& s) {
     const std::string& line = s.line();
     for (const auto p : s.after("r", false)) {
-        if (p < line.size() && !isWhite(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
+        if (p < line.size() && !asciiSpace(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
             continue;
         c.recheck = true;
         if (line[p - 1] == 'R') {
@@ -125,12 +122,12 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
     std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isWhite(line[i]))
+        while (i < line.size() && asciiSpace(line[i]))
             ++i;
         if (i >= line.size()) break;
         std::string t;
         bool quoted = false;
-        while (i < line.size() && (quoted || !isWhite(line[i]))) {
+        while (i < line.size() && (quoted || !asciiSpace(line[i]))) {
             if (line[i] == '"')
                 quoted = !quoted;
             else
@@ -147,7 +144,7 @@ std::string joinArguments(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (i) line += ' ';
-        if (a.empty() || std::any_of(a.begin(), a.end(), isWhite))
+        if (a.empty() || std::any_of(a.begin(), a.end(), asciiSpace))
             line += '"' + a + '"';
         else
             line += a;

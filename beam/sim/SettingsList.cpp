@@ -1,7 +1,6 @@
 #include "sim/SettingsList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,17 +11,11 @@
 
 namespace trakona {
 
-namespace {
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-} // namespace
-
 std::string trimWhite(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && isWhite(s[b]))
+    while (b < e && asciiSpace(s[b]))
         ++b;
-    while (e > b && isWhite(s[e - 1]))
+    while (e > b && asciiSpace(s[e - 1]))
         --e;
     return std::string(s.substr(b, e - b));
 }
