@@ -93,7 +93,8 @@ void fatal(const std::string& text) {
 
 void askToContinue(const std::string& text) {
     Channel& c = channel();
-    if (c.allWarningsAccepted || c.mode == RunMode::Background || c.acceptedWarnings.count(asciiLowered(text)))
+    if (c.allWarningsAccepted || c.mode == RunMode::Background ||
+        c.acceptedWarnings.count(asciiLowered(text)))
         return;
     const std::string question = "Continue (Y/N/These/All)? ";
     show(question);
