@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/AsciiCase.h"
+
 namespace trakona {
 namespace {
 bool isUpper(char c) {
@@ -9,9 +11,6 @@ bool isUpper(char c) {
 }
 bool isLowerOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 } // namespace
 
@@ -48,10 +47,10 @@ void cishAnalysePattern(CishOp& op, std::vector<std::string>& fragments) {
     for (size_t i = 0; i <= s.size(); ++i) {
         const char c = i < s.size() ? s[i] : '\0';
         if (state == InWord && isLowerOrDigit(c)) continue;
-        if (state == InFragment && c != '\0' && !isSpace(c) && !isUpper(c)) continue;
+        if (state == InFragment && c != '\0' && !asciiSpace(c) && !isUpper(c)) continue;
         close(i);
         if (c == '\0') break;
-        if (isSpace(c)) {
+        if (asciiSpace(c)) {
             if (op.elements.empty() || op.elements.back().kind != CishPatternElement::Space)
                 op.elements.push_back({CishPatternElement::Space, " ", -1});
             continue;

@@ -21,7 +21,6 @@ public:
     bool isNumber() const { return tag_ == "Xn"; }
     bool isLvalue() const { return tag_ == "Xl"; }
     bool isText() const { return tag_ == "Text"; }
-    bool tagBeginsWith(const char* prefix) const { return tag_.starts_with(prefix); }
 
     double num() const { return number_; }
     // The text of a "Text" value or the variable name of an lvalue.

@@ -109,45 +109,26 @@ Genome Genome::fromText(std::string_view text, bool withMeta) {
 }
 
 void Genome::write(ByteWriter& out) const {
-    auto u32 = [&](std::uint32_t v) {
-        std::uint8_t b[4];
-        for (int i = 0; i < 4; ++i)
-            b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-        out.raw(b, 4);
-    };
-    u32(static_cast<std::uint32_t>(genes_.size()));
-    u32(static_cast<std::uint32_t>(precision_));
+    putU32(out, static_cast<std::uint32_t>(genes_.size()));
+    putU32(out, static_cast<std::uint32_t>(precision_));
     for (const auto& g : genes_) {
-        out.raw(g.name.c_str(), std::char_traits<char>::length(g.name.c_str()) + 1);
-        u32(static_cast<std::uint32_t>(g.level));
+        putText(out, g.name);
+        putU32(out, static_cast<std::uint32_t>(g.level));
     }
 }
 
 std::optional<Genome> Genome::read(ByteReader& in) {
-    auto u32 = [&](std::uint32_t& v) {
-        std::uint8_t b[4];
-        if (!in.raw(b, 4)) return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
-        return true;
-    };
     std::uint32_t count = 0, precision = 0;
-    if (!u32(count) || !u32(precision) || precision > 9 || count > in.remaining() / 5) {
+    if (!getU32(in, count) || !getU32(in, precision) || precision > 9 || count > in.remaining() / 5) {
         in.fail();
         return std::nullopt;
     }
     Genome genome(static_cast<int>(precision));
     for (std::uint32_t i = 0; i < count; ++i) {
-        Gene g;
-        for (char c;;) {
-            if (!in.raw(&c, 1)) return std::nullopt;
-            if (c == '\0') break;
-            g.name += c;
-        }
-        std::uint32_t level = 0;
-        if (!u32(level)) return std::nullopt;
-        genome.genes_.push_back({std::move(g.name), static_cast<std::int32_t>(level)});
+        std::string name;
+        std::int32_t level = 0;
+        if (!getText(in, name) || !getI32(in, level)) return std::nullopt;
+        genome.genes_.push_back({std::move(name), level});
     }
     return genome;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <unordered_set>
 
 #include "sim/AsciiCase.h"
@@ -20,17 +21,11 @@ bool isNameChar(char c) {
 bool isLetter(char c) {
     return std::isalpha(static_cast<unsigned char>(c));
 }
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+// Whether the name holds any of the parts, ignoring case.
+bool holdsAny(std::string_view name, std::initializer_list<std::string_view> parts) {
+    for (const auto part : parts)
+        if (containsIgnoringCase(name, part)) return true;
+    return false;
 }
 std::string formatNumber(double v) {
     char buf[64];
@@ -83,7 +78,7 @@ ParseFormat ParseFormat::parse(std::string_view text) {
     ParseFormat f;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i]))
+        while (i < text.size() && asciiSpace(text[i]))
             ++i;
         const std::size_t start = i;
         while (i < text.size() && isNameChar(text[i]))
@@ -96,7 +91,7 @@ ParseFormat ParseFormat::parse(std::string_view text) {
         if (i < text.size() && (text[i] == '(' || text[i] == '/')) {
             ++i;
             const std::size_t a = i;
-            while (i < text.size() && !isSpace(text[i]) && text[i] != ')')
+            while (i < text.size() && !asciiSpace(text[i]) && text[i] != ')')
                 ++i;
             field.argument = std::string(text.substr(a, i - a));
             if (i < text.size() && text[i] == ')') ++i;
@@ -117,26 +112,26 @@ std::string ParseFormat::text() const {
 }
 
 ParseFormat builtInFormat(std::string_view elementName) {
-    const std::string n = upper(elementName);
-    const bool bend = contains(n, "HBF") || contains(n, "HBD") || contains(n, "VBF") || contains(n, "VBD");
+    const std::string_view n = elementName;
+    const bool bend = holdsAny(n, {"HBF", "HBD", "VBF", "VBD"});
     const char* spec = "Unknown Length Field Angle Boundary Fringe";
-    if (!n.empty() && (n[0] == 'O' || n[0] == 'D'))
+    if (!n.empty() && (asciiLower(n[0]) == 'o' || asciiLower(n[0]) == 'd'))
         spec = "Drift Length";
-    else if (contains(n, "QF") || contains(n, "QD"))
+    else if (holdsAny(n, {"QF", "QD"}))
         spec = "Quadrupole Length Field Angle Boundary Fringe";
-    else if (bend && contains(n, "R"))
+    else if (bend && holdsAny(n, {"R"}))
         spec = "RectangularBend Length Field Angle Boundary Fringe";
     else if (bend)
         spec = "SectorBend Length Field Angle Boundary Fringe";
-    else if (contains(n, "SEXT") || contains(n, "SKSE"))
+    else if (holdsAny(n, {"SEXT", "SKSE"}))
         spec = "Sextupole Length Field Angle Boundary Fringe";
-    else if (contains(n, "OCT") || contains(n, "SOCT") || contains(n, "SKO"))
+    else if (holdsAny(n, {"OCT", "SOCT", "SKO"}))
         spec = "Octupole Length Field Angle Boundary Fringe";
-    else if (contains(n, "MP") || contains(n, "SMP"))
+    else if (holdsAny(n, {"MP", "SMP"}))
         spec = "Multipole Length Field Angle Boundary Fringe";
-    else if (contains(n, "FIT"))
+    else if (holdsAny(n, {"FIT"}))
         spec = "FitPoint";
-    else if (contains(n, "SOL"))
+    else if (holdsAny(n, {"SOL"}))
         spec = "Solenoid Radius Field Length";
     return ParseFormat::parse(spec);
 }
@@ -534,7 +529,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
     cell->type = format.fields[0].name;
     std::size_t i = name.size();
     for (std::size_t f = 1; f < format.fields.size(); ++f) {
-        while (i < text.size() && isSpace(text[i]))
+        while (i < text.size() && asciiSpace(text[i]))
             ++i;
         if (i >= text.size()) break;
         const auto& field = format.fields[f];
@@ -561,7 +556,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             i = close == std::string_view::npos ? text.size() : close + 1;
         } else if (isLetter(c)) {
             std::size_t end = i;
-            while (end < text.size() && !isSpace(text[end]))
+            while (end < text.size() && !asciiSpace(text[end]))
                 ++end;
             cell->setText(field.name, std::string(text.substr(i, end - i)));
             i = end;
@@ -576,9 +571,8 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
         if (publish_) publish_(variable, cell->number(field.name));
     }
     if (builtIn) {
-        const std::string n = upper(name);
-        if (contains(n, "QD") || contains(n, "HBD") || contains(n, "VBD")) cell->negate("Field");
-        if (contains(n, "VBF") || contains(n, "VBD")) cell->setNumber("Twist", 1.5707963267948966);
+        if (holdsAny(name, {"QD", "HBD", "VBD"})) cell->negate("Field");
+        if (holdsAny(name, {"VBF", "VBD"})) cell->setNumber("Twist", 1.5707963267948966);
     }
     if (log_) {
         std::string line = "Element " + cell->name + " is of type " + cell->type + ": ";

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Sha256.h"
+#include "sim/AsciiCase.h"
 #include "sim/MessageChannel.h"
 #include "sim/SettingsList.h"
 
@@ -31,7 +32,7 @@ AutoSaveCheck checkAutoSave(std::string_view file, std::string_view version, std
     const std::string_view head = body.substr(0, 101);
     const auto lf = head.find('\n');
     const std::string_view line = head.substr(0, std::min<std::size_t>(lf, 100));
-    if (lf == std::string_view::npos || lf > 100 || !equalsIgnoreCase(line, version))
+    if (lf == std::string_view::npos || lf > 100 || !equalsIgnoringCase(line, version))
         return AutoSaveCheck::OtherVersion;
     if (payload) *payload = body.substr(lf + 1);
     return AutoSaveCheck::Valid;

@@ -1,6 +1,5 @@
 #include "sim/CellTree.h"
 
-#include <bit>
 #include <cstdio>
 
 #include "sim/CellTypes.h"
@@ -12,69 +11,6 @@ namespace trakona {
 namespace {
 
 constexpr int kMaxTreeDepth = 64;
-
-void putU8(ByteWriter& out, std::uint8_t v) {
-    out.raw(&v, 1);
-}
-void putU32(ByteWriter& out, std::uint32_t v) {
-    std::uint8_t b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    out.raw(b, 4);
-}
-void putU64(ByteWriter& out, std::uint64_t v) {
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    out.raw(b, 8);
-}
-void putF64(ByteWriter& out, double v) {
-    putU64(out, std::bit_cast<std::uint64_t>(v));
-}
-void putText(ByteWriter& out, const std::string& s) {
-    // A NUL inside a text would end it early on reading; the text is cut there.
-    out.raw(s.c_str(), std::char_traits<char>::length(s.c_str()) + 1);
-}
-
-bool getU8(ByteReader& in, std::uint8_t& v) {
-    return in.raw(&v, 1);
-}
-bool getU32(ByteReader& in, std::uint32_t& v) {
-    std::uint8_t b[4];
-    if (!in.raw(b, 4)) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(b[i]) << (8 * i);
-    return true;
-}
-bool getU64(ByteReader& in, std::uint64_t& v) {
-    std::uint8_t b[8];
-    if (!in.raw(b, 8)) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= static_cast<std::uint64_t>(b[i]) << (8 * i);
-    return true;
-}
-bool getF64(ByteReader& in, double& v) {
-    std::uint64_t u = 0;
-    if (!getU64(in, u)) return false;
-    v = std::bit_cast<double>(u);
-    return true;
-}
-bool getI32(ByteReader& in, std::int32_t& v) {
-    std::uint32_t u = 0;
-    if (!getU32(in, u)) return false;
-    v = static_cast<std::int32_t>(u);
-    return true;
-}
-bool getText(ByteReader& in, std::string& s) {
-    s.clear();
-    for (char c;;) {
-        if (!in.raw(&c, 1)) return false;
-        if (c == '\0') return true;
-        s += c;
-    }
-}
 
 void putFrame(ByteWriter& out, const Frame& f) {
     putF64(out, f.origin.x), putF64(out, f.origin.y), putF64(out, f.origin.z);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sim/AsciiCase.h"
 #include "sim/SettingsList.h"
 
 namespace trakona {
@@ -28,25 +29,16 @@ const char* const kHelpText =
     "mode (paused, no simulation)\n";
 
 namespace {
-bool isWhite(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string lowered(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Finds switches in the line: " -" + name, in the original or a lower-cased copy.
 class Switches {
 public:
-    explicit Switches(const std::string& line) : line_(line), lower_(lowered(line)) {}
+    explicit Switches(const std::string& line) : line_(line), lower_(asciiLowered(line)) {}
 
     // Positions just after every occurrence of " -name".
     std::vector<std::size_t> after(const std::string& name, bool caseSensitive) const {
         const std::string& hay = caseSensitive ? line_ : lower_;
-        const std::string needle = " -" + (caseSensitive ? name : lowered(name));
+        const std::string needle = " -" + (caseSensitive ? name : asciiLowered(name));
         std::vector<std::size_t> found;
         for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
             found.push_back(p + needle.size());
@@ -55,7 +47,7 @@ public:
     // A plain switch: the name must be followed by white space or the end of the line.
     bool word(const std::string& name, bool caseSensitive = false) const {
         for (const auto p : after(name, caseSensitive))
-            if (p == line_.size() || isWhite(line_[p])) return true;
+            if (p == line_.size() || asciiSpace(line_[p])) return true;
         return false;
     }
     // A switch matched by prefix: the position after its first occurrence, or npos.
@@ -66,7 +58,7 @@ public:
     // The text from pos up to the next white space.
     std::string wordAt(std::size_t pos) const {
         std::size_t e = pos;
-        while (e < line_.size() && !isWhite(line_[e]))
+        while (e < line_.size() && !asciiSpace(line_[e]))
             ++e;
         return line_.substr(pos, e - pos);
     }
@@ -85,7 +77,7 @@ void setAction(CommandLine& c, ImmediateAction a) {
 void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
     const auto tokens = splitCommandLine(c.text);
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-        if (!startsWithIgnoreCase(tokens[i], sw)) continue;
+        if (!startsWithIgnoringCase(tokens[i], sw)) continue;
         if (i + 1 < tokens.size()) {
             c.convertInput = tokens[i + 1];
             c.convertOutput = i + 2 < tokens.size() ? tokens[i + 2] : replaceExtension(c.convertInput, ext);
@@ -99,7 +91,7 @@ void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
 void recheck(CommandLine& c, const Switches& s) {
     const std::string& line = s.line();
     for (const auto p : s.after("r", false)) {
-        if (p < line.size() && !isWhite(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
+        if (p < line.size() && !asciiSpace(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
             continue;
         c.recheck = true;
         if (line[p - 1] == 'R') {
@@ -130,12 +122,12 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
     std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isWhite(line[i]))
+        while (i < line.size() && asciiSpace(line[i]))
             ++i;
         if (i >= line.size()) break;
         std::string t;
         bool quoted = false;
-        while (i < line.size() && (quoted || !isWhite(line[i]))) {
+        while (i < line.size() && (quoted || !asciiSpace(line[i]))) {
             if (line[i] == '"')
                 quoted = !quoted;
             else
@@ -152,7 +144,7 @@ std::string joinArguments(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (i) line += ' ';
-        if (a.empty() || std::any_of(a.begin(), a.end(), isWhite))
+        if (a.empty() || std::any_of(a.begin(), a.end(), asciiSpace))
             line += '"' + a + '"';
         else
             line += a;

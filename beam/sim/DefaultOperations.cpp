@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/Files.h"
+#include "sim/AsciiCase.h"
 #include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
 #include "sim/SettingsList.h"
@@ -12,7 +13,7 @@ std::vector<std::string> latticeFiles(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : platform::listFolder(folder)) {
         if (e.isFolder || e.name.empty() || e.name[0] == '_' || e.name.size() <= 4) continue;
-        if (!equalsIgnoreCase(e.name.substr(e.name.size() - 4), ".txt")) continue;
+        if (!equalsIgnoringCase(e.name.substr(e.name.size() - 4), ".txt")) continue;
         names.push_back(e.name.substr(0, e.name.size() - 4));
     }
     return names;
@@ -20,7 +21,7 @@ std::vector<std::string> latticeFiles(const std::string& folder) {
 
 std::string latticeSpelling(const std::string& name, const std::string& folder) {
     for (const auto& file : latticeFiles(folder))
-        if (equalsIgnoreCase(file, name)) return file;
+        if (equalsIgnoringCase(file, name)) return file;
     return name;
 }
 

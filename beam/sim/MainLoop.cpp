@@ -13,7 +13,9 @@
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
+#include "sim/AsciiCase.h"
 #include "sim/AutoSave.h"
+#include "sim/Cell.h"
 #include "sim/FramePacing.h"
 #include "sim/MessageChannel.h"
 #include "sim/UserName.h"
@@ -21,7 +23,6 @@
 namespace trakona {
 
 namespace {
-constexpr int kRtdSize = 400;
 constexpr int kMaxBuildAttempts = 1000;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
@@ -422,12 +423,12 @@ std::string applyConfigurationSet(const std::string& set, const std::string& pat
     SettingsList list;
     loadSettingsFile(path, list);
     std::string message = "Unknown configuration set";
-    if (equalsIgnoreCase(set, "net")) {
+    if (equalsIgnoringCase(set, "net")) {
         list.setByPrefix(key::kAutoSend, "Y");
         list.setByPrefix(key::kSampleDays, "3");
         list.setByPrefix(key::kLatticeUpdate, "12");
         message = "Configuration set for always-online computer";
-    } else if (equalsIgnoreCase(set, "nonet")) {
+    } else if (equalsIgnoringCase(set, "nonet")) {
         list.setByPrefix(key::kAutoSend, "N");
         list.setByPrefix(key::kSampleDays, "0");
         list.setByPrefix(key::kLatticeUpdate, "0");

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
+#include "sim/AsciiCase.h"
 
 namespace trakona {
 namespace {
@@ -75,12 +76,6 @@ int readKey() {
     return platform::console::readKey();
 }
 
-std::string lowered(std::string s) {
-    for (char& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
-
 void fatal(const std::string& text) {
     Channel& c = channel();
     if (c.mode == RunMode::Background) {
@@ -98,7 +93,8 @@ void fatal(const std::string& text) {
 
 void askToContinue(const std::string& text) {
     Channel& c = channel();
-    if (c.allWarningsAccepted || c.mode == RunMode::Background || c.acceptedWarnings.count(lowered(text)))
+    if (c.allWarningsAccepted || c.mode == RunMode::Background ||
+        c.acceptedWarnings.count(asciiLowered(text)))
         return;
     const std::string question = "Continue (Y/N/These/All)? ";
     show(question);
@@ -110,7 +106,7 @@ void askToContinue(const std::string& text) {
         return;
     case 't':
         update(question + "These");
-        c.acceptedWarnings.insert(lowered(text));
+        c.acceptedWarnings.insert(asciiLowered(text));
         return;
     case 'a':
         update(question + "All");

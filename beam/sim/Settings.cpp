@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "sim/AsciiCase.h"
 
 namespace trakona {
 
@@ -95,7 +96,7 @@ void parseTrialTypeRatios(std::string_view text, std::array<int, kTrialTypeCount
         if (name.empty() || name[0] == '#') continue;
         const int value = std::clamp(parseInt(pair.substr(eq + 1)), 0, 999);
         for (int i = 0; i < kTrialTypeCount; ++i)
-            if (equalsIgnoreCase(name, kTrialTypeNames[i])) ratios[i] = value;
+            if (equalsIgnoringCase(name, kTrialTypeNames[i])) ratios[i] = value;
     }
 }
 
@@ -103,7 +104,7 @@ void applySettings(SettingsList& list, Settings& s) {
     complete(list);
 
     const std::string resolution = get(list, "Resolution");
-    if (!equalsIgnoreCase(resolution, "auto"))
+    if (!equalsIgnoringCase(resolution, "auto"))
         std::sscanf(resolution.c_str(), "%dx%d", &s.screenWidth, &s.screenHeight);
 
     s.priority = firstLetterUpper(get(list, "Priority"));
@@ -113,9 +114,9 @@ void applySettings(SettingsList& list, Settings& s) {
                                            : platform::ThreadPriority::Idle;
 
     const std::string threads = get(list, "Threads");
-    s.threads = equalsIgnoreCase(threads, "auto") ? 0 : parseInt(threads);
+    s.threads = equalsIgnoringCase(threads, "auto") ? 0 : parseInt(threads);
     s.autoSend = yes(get(list, "Auto-send"));
-    s.httpUpload = equalsIgnoreCase(get(list, "Results upload method"), "HTTP");
+    s.httpUpload = equalsIgnoringCase(get(list, "Results upload method"), "HTTP");
 
     const std::string proxy = get(list, "Use proxy server");
     const auto comma = proxy.find(',');
@@ -142,7 +143,7 @@ void applySettings(SettingsList& list, Settings& s) {
     s.keepProportion = static_cast<float>(parseDouble(get(list, "Keep proportion")) * 0.01);
 
     const std::string store = get(list, "Removed results store");
-    s.removedStore = equalsIgnoreCase(store, "none") ? "" : store;
+    s.removedStore = equalsIgnoringCase(store, "none") ? "" : store;
     s.sleepOnBattery = yes(get(list, "Sleep on battery"));
 
     s.cpuThrottle = std::clamp(parseInt(get(list, "CPU throttle")), 1, 100);

@@ -1,39 +1,21 @@
 #include "sim/SettingsList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/Files.h"
+#include "sim/AsciiCase.h"
 
 namespace trakona {
 
-namespace {
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-} // namespace
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::string trimWhite(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && isWhite(s[b]))
+    while (b < e && asciiSpace(s[b]))
         ++b;
-    while (e > b && isWhite(s[e - 1]))
+    while (e > b && asciiSpace(s[e - 1]))
         --e;
     return std::string(s.substr(b, e - b));
 }
@@ -74,12 +56,12 @@ std::string SettingsList::format() const {
 
 std::vector<SettingsList::Entry>::iterator SettingsList::findExact(std::string_view key) {
     return std::find_if(entries_.begin(), entries_.end(),
-                        [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
+                        [&](const Entry& e) { return equalsIgnoringCase(e.first, key); });
 }
 
 std::optional<std::string> SettingsList::getByPrefix(std::string_view prefix) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-        if (startsWithIgnoreCase(it->first, prefix)) return it->second;
+        if (startsWithIgnoringCase(it->first, prefix)) return it->second;
     return std::nullopt;
 }
 
@@ -96,7 +78,7 @@ bool SettingsList::rename(std::string_view key, const std::string& newKey) {
 
 void SettingsList::setByPrefix(const std::string& prefix, const std::string& value) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-        if (startsWithIgnoreCase(it->first, prefix)) {
+        if (startsWithIgnoringCase(it->first, prefix)) {
             it->second = value;
             return;
         }
@@ -116,7 +98,7 @@ bool SettingsList::remove(std::string_view key) {
 
 bool SettingsList::exists(std::string_view key) const {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return equalsIgnoreCase(e.first, key); });
+                       [&](const Entry& e) { return equalsIgnoringCase(e.first, key); });
 }
 
 bool loadSettingsFile(const std::string& path, SettingsList& list) {

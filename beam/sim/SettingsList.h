@@ -46,8 +46,6 @@ bool loadSettingsFile(const std::string& path, SettingsList& list);
 // Writes the list as text; returns whether it could be written.
 bool saveSettingsFile(const std::string& path, const SettingsList& list);
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix);
 std::string trimWhite(std::string_view s);
 // Numbers as the settings read them: leading white space, then the longest number prefix; text
 // that does not start with a number reads as 0. Integers beyond the int range are clamped.

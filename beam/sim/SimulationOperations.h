@@ -1,6 +1,6 @@
-// The run loop's operations that this part provides: the cell-type sizes checked at start-up,
-// choosing a lattice, building the simulation of a design, listing a machine's components
-// ("listcomponents.txt") and forgetting the lattice-list cache.
+// The run loop's operations that lattices and simulation building provide: the cell-type sizes
+// checked at start-up, choosing a lattice, building the simulation of a design, listing a
+// machine's components ("listcomponents.txt") and forgetting the lattice-list cache.
 //
 // A design's genome travels in Design::genome as a std::shared_ptr<Genome>, so that the genes the
 // lattice adds while it is interpreted stay with the design.
@@ -47,8 +47,8 @@ private:
 // parameters took.
 std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>& values);
 
-// Fills in this part's operations. Call it after the parts that provide the newest result's
-// lattice and genome making have added theirs: the component listing uses them.
+// Fills in these operations. Call it after the operations that give the newest result's lattice
+// and make genomes are in place: the component listing uses them.
 void addSimulationOperations(RunOperations& ops);
 
 } // namespace trakona

@@ -1,11 +1,11 @@
 #include "sim/UserName.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "display/Display.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
+#include "sim/AsciiCase.h"
 #include "sim/MessageChannel.h"
 #include "sim/SettingsList.h"
 
@@ -22,7 +22,7 @@ std::optional<std::string> readNameFile(const std::string& path) {
     for (int c; line.size() < kMaxNameLength && (c = std::fgetc(f)) != EOF && c != '\n';)
         line += static_cast<char>(c);
     std::fclose(f);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+    while (!line.empty() && asciiSpace(line.back()))
         line.pop_back();
     return line;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CapturedMessages.h"
 #include "TempFolder.h"
 #include "sim/AutoSave.h"
 #include "sim/MessageChannel.h"
@@ -10,20 +11,14 @@ namespace {
 
 class AutoSaveFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = setMessageSink([this](const std::string& t, bool) { texts.push_back(t); });
-        save.setInterval(240);
-    }
-    void TearDown() override { setMessageSink(previous_); }
+    void SetUp() override { save.setInterval(240); }
     void writeRun(const std::string& payload) {
         ASSERT_TRUE(save.saveIfDue(true, 0, [&] { return payload; }));
     }
     test::TempFolder dir;
     AutoSave save{dir.file("autocli.sav"), "v4.44d"};
-    std::vector<std::string> texts;
-
-private:
-    MessageSink previous_;
+    CapturedMessages captured;
+    std::vector<std::string>& texts = captured.texts;
 };
 
 TEST(IntegrityBlock, IsSha256AndLength) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "CapturedMessages.h"
 #include "FakeDisplay.h"
 #include "TempFolder.h"
 #include "platform/Signals.h"
@@ -43,7 +44,6 @@ protected:
         // Normal priority keeps the test process as it is.
         dir.write("config.txt", "Auto-send results ([Y]es, [N]o): N\nSleep on battery power: N\n"
                                 "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
-        previous_ = setMessageSink([this](const std::string& t, bool) { texts.push_back(t); });
         ops = defaultOperations();
         ops.chooseLattice = [this](const RunContext&) {
             ++chosen;
@@ -88,7 +88,6 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(cwd_);
-        setMessageSink(previous_);
         std::signal(SIGTERM, SIG_DFL);
         platform::clearCloseRequest();
     }
@@ -100,7 +99,9 @@ protected:
     test::TempFolder dir;
     std::shared_ptr<test::FakeDisplay::Log> display = std::make_shared<test::FakeDisplay::Log>();
     RunOperations ops;
-    std::vector<std::string> texts, stored;
+    CapturedMessages captured;
+    std::vector<std::string>& texts = captured.texts;
+    std::vector<std::string> stored;
     std::vector<int> modes;
     std::string lattice = "muon_v5", restoredFrom;
     int chosen = 0, builds = 0, threads = 0, steps = 3, closeAt = -1;
@@ -108,7 +109,6 @@ protected:
 
 private:
     std::filesystem::path cwd_;
-    MessageSink previous_;
 };
 
 TEST_F(RunLoop, OneRunIsStoredAndLeavesNoAutoSave) {

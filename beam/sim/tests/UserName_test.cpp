@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "CapturedMessages.h"
 #include "TempFolder.h"
 #include "sim/MessageChannel.h"
 #include "sim/UserName.h"
@@ -17,10 +18,6 @@ namespace {
 
 class UserNameFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = setMessageSink([this](const std::string& t, bool) { texts.push_back(t); });
-    }
-    void TearDown() override { setMessageSink(previous_); }
     // Runs body with standard input reading the given text.
     template <class F> auto withInput(const std::string& input, F body) {
         int fds[2];
@@ -36,10 +33,8 @@ protected:
         return result;
     }
     test::TempFolder dir;
-    std::vector<std::string> texts;
-
-private:
-    MessageSink previous_;
+    CapturedMessages captured;
+    std::vector<std::string>& texts = captured.texts;
 };
 
 TEST_F(UserNameFile, TrailingWhiteSpaceIsDropped) {

@@ -1,23 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of trakona's start-up, switches, settings, user name and run loop: every case
 # runs the real program, linked into a fresh temporary folder, as a user would.
-set -u
-bin=$(readlink -f "$1")
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/e2e_common.sh"
 
-fail() { echo "FAIL: $case: $*"; failed=$((failed + 1)); }
-ok() { passed=$((passed + 1)); }
-
-# fresh NAME: a new program folder $dir holding the program.
-fresh() {
-    case=$1
-    dir="$top/$1"
-    mkdir -p "$dir"
-    ln -s "$bin" "$dir/trakona"
-}
 # run ARGS...: runs the program (standard input from $input, default empty), keeping its output,
 # error output and exit code in $out, $err and $rc.
 run() {
@@ -26,8 +11,6 @@ run() {
     err=$(cat "$top/err")
     input=
 }
-expect_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, expected $1 (output: $out $err)"; }
-expect_out() { [[ "$out" == *"$1"* ]] || fail "output lacks '$1': $out"; }
 expect_line() { grep -qxF -- "$2" "$dir/$1" || fail "$1 lacks the line '$2'"; }
 
 fresh version
@@ -166,5 +149,4 @@ mkdir "$top/elsewhere"
 [ -e "$top/elsewhere/config.txt" ] && fail "settings written to the working folder"
 ok
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

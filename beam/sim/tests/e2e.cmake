@@ -1,0 +1,10 @@
+# End-to-end tests of the trakona program: each script runs the real binary in fresh temporary
+# folders, as a user would.
+# Start-up, switches, settings, user name and run loop.
+add_test(NAME trakona_program_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/program_e2e.sh $<TARGET_FILE:trakona>)
+# Lattice interpretation (-l, -L, -l42, -parse) with the example lattices.
+add_test(NAME trakona_lattice_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lattice_e2e.sh $<TARGET_FILE:trakona>
+                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
+set_tests_properties(trakona_program_e2e trakona_lattice_e2e PROPERTIES TIMEOUT 120)
