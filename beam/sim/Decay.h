@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Particle.h"
-#include "Species.h"
+#include "ParticleTypes.h"
 #include "Vec3.h"
 
 #include <span>

@@ -5,7 +5,7 @@
 #include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
 #include "sim/SettingsList.h"
-#include "sim/Species.h"
+#include "sim/ParticleTypes.h"
 
 namespace trakona {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "RandomStream.h"
-#include "Species.h"
+#include "ParticleTypes.h"
 #include "Vec3.h"
 
 #include <cstdint>

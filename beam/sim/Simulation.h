@@ -10,7 +10,7 @@
 
 #include "sim/Cell.h"
 #include "sim/Particle.h"
-#include "sim/Species.h"
+#include "sim/ParticleTypes.h"
 
 namespace trakona {
 

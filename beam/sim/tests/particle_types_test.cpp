@@ -1,6 +1,6 @@
 #include "CapturedMessages.h"
 #include "sim/Constants.h"
-#include "sim/Species.h"
+#include "sim/ParticleTypes.h"
 
 #include <gtest/gtest.h>
 

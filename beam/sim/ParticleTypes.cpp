@@ -1,4 +1,4 @@
-#include "Species.h"
+#include "ParticleTypes.h"
 
 #include "AsciiCase.h"
 #include "Constants.h"
