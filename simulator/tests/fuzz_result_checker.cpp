@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string record = strResultRecordFromBody(text);
     const std::string quality = strCmdReadAndCheckResultM317(record.substr(1, record.size() - 3), true);
-    if (quality.find("BadCRC") != std::string::npos) std::abort(); // it was signed correctly
+    if (quality.rfind("BadCRC", 0) == 0) std::abort(); // it was signed correctly (grades come first)
 
     for (const M317RecordInFile& found : FindRecordsInText(text))
         if (found.uostrText.size() > i64MaximumRecordLength) std::abort();
