@@ -1,6 +1,6 @@
 // Seeded random answers to the console prompts: the prompt either returns an acceptable value or
 // gives up after eleven wrong answers, and it reads exactly as many lines as it asked for.
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 

@@ -2,7 +2,7 @@
 #include "EIndividual.h"
 #include "EPopulation.h"
 #include "EWorld.h"
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "SMemoryRecycler.h"
 
 #include <gtest/gtest.h>

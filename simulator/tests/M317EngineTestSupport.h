@@ -2,7 +2,7 @@
 // silent output, preferences that accept every run, and the inputs of a run.
 #pragma once
 
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "M317RunSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The parameters list: its shipped contents, observation statistics, print formats and the
 // integrity check.
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "M317Glob.h"
 #include "SConsole.h"
 

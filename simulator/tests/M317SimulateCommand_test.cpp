@@ -3,6 +3,7 @@
 #include "EGlobal.h"
 #include "M317CheckSum.h"
 #include "M317Glob.h"
+#include "M317TestSupport.h"
 #include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SController.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 namespace {
@@ -22,12 +24,7 @@ std::string strSignedCommand(const std::string& parameters) {
 class M317SimulateCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uoOldFolder = std::filesystem::current_path();
-        uoFolder = std::filesystem::temp_directory_path() /
-                   ("m317cmd_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(uoFolder);
-        std::filesystem::current_path(uoFolder);
+        uoWork.emplace();
         voiResetParametersListToInitial();
         eCEO.uof64PrefEEPerformance = 5;
         uopSavedWorld = eWorld;
@@ -35,12 +32,11 @@ protected:
     }
     void TearDown() override {
         eWorld = uopSavedWorld;
-        std::filesystem::current_path(uoOldFolder);
-        std::filesystem::remove_all(uoFolder);
+        uoWork.reset();
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(uoFolder))
+        for (const auto& entry : std::filesystem::directory_iterator(uoWork->path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
@@ -48,7 +44,7 @@ protected:
         static M317WorldRatchet* world = new M317WorldRatchet();
         return *world;
     }
-    std::filesystem::path uoOldFolder, uoFolder;
+    std::optional<m317test::ScopedWorkFolder> uoWork;
     EWorld* uopSavedWorld = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "EGlobal.h"
 #include "EWorld.h"
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "M317Glob.h"
 #include "M317WorldRatchet.h"
 #include "SConsole.h"

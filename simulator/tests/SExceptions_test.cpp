@@ -1,4 +1,4 @@
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 

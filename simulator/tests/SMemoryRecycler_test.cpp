@@ -1,6 +1,6 @@
 #include "EGlobal.h"
 #include "EIndividual.h"
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "SMemoryRecycler.h"
 
 #include <gtest/gtest.h>

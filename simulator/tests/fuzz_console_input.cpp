@@ -1,6 +1,6 @@
 // Fuzzes the console prompts with arbitrary standard input: every answer either lies within the
 // bounds (or is the default), or the prompt gives up with a user-input error; it never hangs.
-#include "M317BaseTestSupport.h"
+#include "M317TestSupport.h"
 #include "SConsole.h"
 #include "SExceptions.h"
 

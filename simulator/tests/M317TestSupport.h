@@ -1,5 +1,5 @@
-// Helpers for the tests of the console, the object hierarchy and the recycler: a temporary
-// working folder, captured standard output, scripted standard input and a controller link.
+// Helpers for the model317 tests: a temporary working folder, captured standard output, scripted
+// standard input, a controller link, and reading and writing whole files.
 #pragma once
 
 #include "M317Glob.h"
@@ -20,7 +20,7 @@ namespace m317test {
 class ScopedWorkFolder {
 public:
     ScopedWorkFolder() : uoOld(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "m317base_XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "m317test_XXXXXX").string();
         uoDir = ::mkdtemp(pattern.data());
         std::filesystem::current_path(uoDir);
     }
