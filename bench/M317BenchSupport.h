@@ -3,6 +3,7 @@
 #pragma once
 
 #include "M317RunSetup.h"
+#include "M317TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace m317bench {
 
@@ -28,8 +28,7 @@ struct RunInputs : m317run::RunInputs {
 // The world, created once in a fresh temporary folder (its logs land there).
 inline M317WorldRatchet& theWorld() {
     static M317WorldRatchet& world = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "m317bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) std::filesystem::current_path(pattern);
+        static m317test::ScopedWorkFolder folder; // removed again at exit
         m317run::voiAcceptEveryRunSilently(eCEO);
         return std::ref(m317run::theWorld());
     }();
