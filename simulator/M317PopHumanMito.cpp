@@ -113,49 +113,42 @@ void M317PopHumanMito::voiEvolveAndObserveOneStep() {
                 next.uodatDateRatchetPhase1b2BorderPassed = t;
             }
 
+            // A7 and A8: a fitness click joins the click series; the first one is dated, later ones
+            // before a meltdown enter the click statistics, and the last-click record moves on.
+            const auto fitnessClick =
+                [&](std::int32_t since, double value, double size, enuM317Parameter firstDate,
+                    const char* firstMessage, enuM317Parameter sizes, enuM317Parameter times,
+                    enuM317Parameter effectiveTimes, std::int32_t& nextDate, double& nextValue) {
+                    voiAppendFitnessClick(t - since, size, cend);
+                    if (V(firstDate) == 0.0) {
+                        P(firstDate).Value = t - 1;
+                        voiDatedMessage(t, "\t", firstMessage);
+                    } else if (V(enuDateMeltdownStartObserved) <= 0.0) {
+                        voiRecordClick(sizes, times, effectiveTimes, size, t - since);
+                    }
+                    nextDate = t;
+                    nextValue = value;
+                };
             // A7: the highest fitness fell (fitness-down click).
             const double fitnessMax = df.uof64ParameterValueMax;
             if (fitnessMax < last.uof64ValueBeforeLastClickOfFitnessDown) {
                 const double before = last.uof64ValueBeforeLastClickOfFitnessDown;
-                const std::int32_t since = last.uodatDateLastClickOfFitnessDown;
-                const double size = (before - fitnessMax) / before;
-                voiAppendFitnessClick(t - since, size, cend);
-                if (V(enuDateFirstClickFitnessDown) == 0.0) {
-                    P(enuDateFirstClickFitnessDown).Value = t - 1;
-                    next.uodatDateLastClickOfFitnessDown = t;
-                    next.uof64ValueBeforeLastClickOfFitnessDown = fitnessMax;
-                    voiDatedMessage(t, "\t", " the first click for fitness decrease was recorded. ");
-                } else if (V(enuDateMeltdownStartObserved) <= 0.0) {
-                    voiRecordClick(enuClickSizeFitnessDown, enuClickTimeAbsoluteFitnessDown,
-                                   enuEffectiveClickTimeFitnessDown, size, t - since);
-                    next.uof64ValueBeforeLastClickOfFitnessDown = fitnessMax;
-                    next.uodatDateLastClickOfFitnessDown = t;
-                } else {
-                    next.uodatDateLastClickOfFitnessDown = t;
-                    next.uof64ValueBeforeLastClickOfFitnessDown = fitnessMax;
-                }
+                fitnessClick(last.uodatDateLastClickOfFitnessDown, fitnessMax, (before - fitnessMax) / before,
+                             enuDateFirstClickFitnessDown,
+                             " the first click for fitness decrease was recorded. ", enuClickSizeFitnessDown,
+                             enuClickTimeAbsoluteFitnessDown, enuEffectiveClickTimeFitnessDown,
+                             next.uodatDateLastClickOfFitnessDown,
+                             next.uof64ValueBeforeLastClickOfFitnessDown);
             }
             // A8: the lowest fitness rose (fitness-increase click).
             const double fitnessMin = df.uof64ParameterValueMin;
             if (last.uof64ValueBeforeLastClickOfFitnessIncr < fitnessMin) {
                 const double before = last.uof64ValueBeforeLastClickOfFitnessIncr;
-                const std::int32_t since = last.uodatDateLastClickOfFitnessIncr;
-                const double size = (fitnessMin - before) / before;
-                voiAppendFitnessClick(t - since, size, cend);
-                if (V(enuDateFirstClickFitnessIncr) == 0.0) {
-                    P(enuDateFirstClickFitnessIncr).Value = t - 1;
-                    next.uodatDateLastClickOfFitnessIncr = t;
-                    next.uof64ValueBeforeLastClickOfFitnessIncr = fitnessMin;
-                    voiDatedMessage(t, "\t", " the first click for fitness increase was recorded. ");
-                } else if (V(enuDateMeltdownStartObserved) <= 0.0) {
-                    voiRecordClick(enuClickSizeFitnessInc, enuClickTimeAbsoluteFitnessIncr,
-                                   enuEffectiveClickTimeFitnessIncr, size, t - since);
-                    next.uodatDateLastClickOfFitnessIncr = t;
-                    next.uof64ValueBeforeLastClickOfFitnessIncr = fitnessMin;
-                } else {
-                    next.uodatDateLastClickOfFitnessIncr = t;
-                    next.uof64ValueBeforeLastClickOfFitnessIncr = fitnessMin;
-                }
+                fitnessClick(
+                    last.uodatDateLastClickOfFitnessIncr, fitnessMin, (fitnessMin - before) / before,
+                    enuDateFirstClickFitnessIncr, " the first click for fitness increase was recorded. ",
+                    enuClickSizeFitnessInc, enuClickTimeAbsoluteFitnessIncr, enuEffectiveClickTimeFitnessIncr,
+                    next.uodatDateLastClickOfFitnessIncr, next.uof64ValueBeforeLastClickOfFitnessIncr);
             }
             // A9: the least background-loaded class was lost.
             const double backgroundMin = db.uof64ParameterValueMin;
