@@ -272,7 +272,8 @@ TEST_F(WorldTest, LethalMutationsLeaveFitnessZeroNewborns) {
     EXPECT_EQ(P(enuRatchetMutationsPerGenome).f64GetObservedMinimum(), 0.0);
 }
 
-TEST_F(WorldTest, FixedSeedReproducesTheRunBitForBit) {
+// A run with both kinds of mutations that clicks several times within 300 generations.
+static RunInputs mixedMutationsRun() {
     RunInputs in;
     in.K = 300;
     in.Ur = 0.3;
@@ -280,6 +281,11 @@ TEST_F(WorldTest, FixedSeedReproducesTheRunBitForBit) {
     in.Ub = 0.2;
     in.Sb = -0.1;
     in.Tend = 300;
+    return in;
+}
+
+TEST_F(WorldTest, FixedSeedReproducesTheRunBitForBit) {
+    RunInputs in = mixedMutationsRun();
     strRun(in);
     const std::string first = strListWithoutTimings();
     const std::string firstFitness = theWorld().inoGetPopulation()->uostrSeriesFitnessClicks;
@@ -298,13 +304,7 @@ TEST_F(WorldTest, FixedSeedReproducesTheRunBitForBit) {
 TEST_F(WorldTest, FixedSeedRunMatchesItsReference) {
     // The results of this run were recorded with the plain two-pass generation step; any change to
     // a draw, an observation or a click shows here.
-    RunInputs in;
-    in.K = 300;
-    in.Ur = 0.3;
-    in.Sr = -0.05;
-    in.Ub = 0.2;
-    in.Sb = -0.1;
-    in.Tend = 300;
+    const RunInputs in = mixedMutationsRun();
     strRun(in);
     const M317PopHumanMito& population = *theWorld().inoGetPopulation();
     const std::string all = strListWithoutTimings() + "|" + population.uostrSeriesFitnessClicks + "|" +
