@@ -48,15 +48,8 @@ struct Simulation {
 // active prefix. Returns the new particle (valid until the beam grows again).
 Particle& addParticle(Simulation& sim, int species, std::uint32_t id);
 
-// Places the machine's elements in space starting from `initial`, binds them to their cell types,
-// sets them up, gives them bounding boxes, builds the proximity grid and removes inactive cells.
-void BLfromcell(Simulation& sim, const Frame& initial = Frame{});
-
-// Adjusts the boxes of the top-level solenoids so that neighbouring solenoids do not overlap
-// while keeping each one's own coil inside.
-void trimSolenoidBoxes(Cell& machine);
-
-// Loaders that the tracking and component parts provide; empty ones do nothing.
+// Loaders and tracking that the tracking and component parts provide; empty ones do nothing.
+// The run's operations own them and hand them to building and tracking.
 struct SimulationHooks {
     // Scattering tables of a data file (path below "datafiles/").
     std::function<std::shared_ptr<const ScatterData>(const std::string& path)> loadScatterData;
@@ -67,7 +60,15 @@ struct SimulationHooks {
     // One time step of tracking on up to `threads` threads.
     std::function<void(Simulation&, int threads)> trackStep;
 };
-SimulationHooks& simulationHooks();
+
+// Places the machine's elements in space starting from `initial`, binds them to their cell types,
+// sets them up (scattering tables from hooks.loadScatterData), gives them bounding boxes, builds
+// the proximity grid, removes inactive cells and sets RF phases (hooks.setRfPhases).
+void BLfromcell(Simulation& sim, const Frame& initial = Frame{}, const SimulationHooks& hooks = {});
+
+// Adjusts the boxes of the top-level solenoids so that neighbouring solenoids do not overlap
+// while keeping each one's own coil inside.
+void trimSolenoidBoxes(Cell& machine);
 
 // Releases the machine and the beam.
 void freeSimulation(Simulation& sim);

@@ -161,11 +161,11 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     latticeAdjustments(lattice, sim);
     for (auto it = sim.machine->children.rbegin(); it != sim.machine->children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type, "BMagnet")) {
-            if (simulationHooks().loadFieldMaps) simulationHooks().loadFieldMaps(sim, **it);
+            if (options.hooks.loadFieldMaps) options.hooks.loadFieldMaps(sim, **it);
             break;
         }
     insertMomentsApertures(*sim.machine, sim.twissInterval);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, options.hooks);
     if (!sim.machine || !sim.machine->isComposite()) return sim;
 
     show("Determining nearby components...");
