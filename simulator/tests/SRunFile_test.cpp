@@ -159,8 +159,9 @@ TEST_F(RunFileInFolder, CompletedRunFilesKeepThreeGenerations) {
 
 TEST_F(RunFileInFolder, AnUnwritablePositionFileStopsBeforeTheCommandRuns) {
     voiWrite("run", "&a#&b#");
-    // A link into a folder that does not exist: the position file can be neither read nor written.
-    std::filesystem::create_symlink("no such folder/position", pcstrPositionFileName);
+    // A folder where the new position file is written before it replaces the old one: the
+    // position cannot be saved (as root, permissions would not stop the write).
+    std::filesystem::create_directory(std::string(pcstrPositionFileName) + ".tmp");
     const int32_t errors = eConsole.i32GetNumberOfErrors();
     testing::internal::CaptureStdout();
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!");
