@@ -1,5 +1,7 @@
 // Process entry pieces: the exit handler, the out-of-memory report, the recovery of a left-over
 // intermediate result, the clock.
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "EGlobal.h"
@@ -105,6 +107,38 @@ TEST_F(ProcessEnd, ASoundIntermediateResultIsAppendedInFullAndDeleted) {
         EXPECT_EQ(strRead("M317_RESULTS.txt"), "earlier results\n" + file);
         EXPECT_FALSE(booExists(" IntermediateResult"));
         EXPECT_FALSE(booExists("Corrupt IntermediateResult"));
+    }
+    eWorld = saved;
+    eParameter = mocaM317InitialParameters;
+}
+
+TEST_F(ProcessEnd, AnExitHandlerKilledAfterItsAppendLeavesOneRecordOfTheRun) {
+    EWorld* saved = eWorld;
+    {
+        M317WorldRatchet world;
+        eWorld = &world;
+        eParameter[enuResultIsIntermediate].Value = 1;
+        eParameter[enuErrors].Value = 1; // the interruption: the checker corrects it
+        eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.5;
+        // The periodic intermediate result of the same run.
+        voiWrite(" IntermediateResult", "\n\nIntermediate Results file\n" +
+                                            world.strGenerateResultFromCurrentParametersList());
+        voiWrite("M317_RESULTS.txt", "earlier results\n");
+        EXPECT_EXIT(
+            {
+                setenv("M317_TEST_KILL_AT", "appended: IntermediateResult", 1);
+                eCEO.uobooKeyIsRunning = true;
+                DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates();
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const std::string results = strRead("M317_RESULTS.txt");
+        const std::string waiting = strRead(" IntermediateResult");
+        ASSERT_EQ(results, "earlier results\n" + waiting); // the handler's block, in both files
+        EXPECT_NE(waiting.find("has ended PREMATURELY"), std::string::npos);
+        voiRecoverIntermediateResult(); // the next start
+        EXPECT_EQ(strRead("M317_RESULTS.txt"), results);
+        EXPECT_FALSE(booExists(" IntermediateResult"));
     }
     eWorld = saved;
     eParameter = mocaM317InitialParameters;

@@ -1,4 +1,7 @@
 // Run files and the position file: command extraction, the position file, the rotations.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "M317TempFolder.h"
@@ -176,5 +179,45 @@ TEST_F(RunFileInFolder, AMissingTrailingHashLeavesTheLastCommandUnrunAndRetiresT
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "a");
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!");
     EXPECT_TRUE(booExists("completed_run_file.txt"));
+}
+TEST_F(RunFileInFolder, ARetirementKilledHalfwayIsFinishedAndANewRunFileStartsAtItsTop) {
+    // Killed after the run file got its completed name, and again after the position file went.
+    for (const char* point : {"retired:run", "retired:position_in_run_file.txt"}) {
+        std::filesystem::remove("completed_run_file.txt");
+        voiWrite("run", "&a#");
+        EXPECT_EXIT(
+            {
+                setenv("M317_TEST_KILL_AT", point, 1);
+                eConsole.strGetNextCommandFromFile();
+                eConsole.strGetNextCommandFromFile(); // the end: retirement
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "")
+            << point;
+        ASSERT_TRUE(booExists("run")) << point;
+        EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!") << point;
+        EXPECT_FALSE(booExists("run")) << point;
+        EXPECT_FALSE(booExists(pcstrPositionFileName)) << point;
+        EXPECT_FALSE(booExists("completed_run_file1.txt")) << point;
+        EXPECT_EQ(strRead("completed_run_file.txt"), "&a#") << point;
+        // A new run file is read from its top, not from the old run file's position 3.
+        voiWrite("run", "&new#");
+        EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "new") << point;
+        std::filesystem::remove("run");
+        std::filesystem::remove(pcstrPositionFileName);
+    }
+}
+
+TEST_F(RunFileInFolder, APositionSaveKilledHalfwayKeepsTheOldPosition) {
+    voiWrite("run", "&a#&b#");
+    EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "a");
+    EXPECT_EXIT(
+        {
+            setenv("M317_TEST_KILL_AT", "replace:position_in_run_file.txt", 1);
+            eConsole.strGetNextCommandFromFile();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "b"); // "a" is not repeated
 }
 } // namespace

@@ -14,6 +14,7 @@ model317, m317key = sys.argv[1:3]
 SEED = int(os.environ.get("M317_KILL_STORM_SEED", "317"))  # another seed explores other schedules
 ROUNDS, KEYS_PER_ROUND = 6, 5
 STARTS_PER_ROUND = 25  # starts per run file that may be killed; then starts run undisturbed
+KILL_SECONDS = 45      # no more kills after this, so a starved machine cannot drag the test on
 HANG_SECONDS = 30      # a start that takes longer hangs
 rng = random.Random(SEED)
 
@@ -47,9 +48,10 @@ for round_number in range(ROUNDS):
         env.pop("M317_TEST_KILL_AT", None)
         delay = None
         draw = rng.random()
-        if starts <= STARTS_PER_ROUND and draw < 0.5:
+        storm = starts <= STARTS_PER_ROUND and time.monotonic() - began < KILL_SECONDS
+        if storm and draw < 0.5:
             env["M317_TEST_KILL_AT"] = "*@%d" % rng.randint(1, 12)
-        elif starts <= STARTS_PER_ROUND and draw < 0.95:
+        elif storm and draw < 0.95:
             delay = rng.uniform(0.0, 0.1)
         with open("screen.txt", "wb") as screen:
             process = subprocess.Popen([model317], stdin=subprocess.DEVNULL, stdout=screen,
