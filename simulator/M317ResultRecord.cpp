@@ -83,6 +83,7 @@ bool booAppendResultsBlockOnce(const std::string& block) {
         voiDeleteFileDurably(pcstrIntermediateResultFileName);
         return booAppendToFileDurably(pcstrResultsFileName, block);
     }
-    const EWaitingAppend outcome = enuAppendWaitingFile(pcstrIntermediateResultFileName, pcstrResultsFileName);
+    const EWaitingAppend outcome =
+        enuAppendWaitingFile(pcstrIntermediateResultFileName, pcstrResultsFileName);
     return outcome == EWaitingAppend::enuAppended || outcome == EWaitingAppend::enuAlreadyThere;
 }

@@ -30,9 +30,9 @@ void M317WorldRatchet::voiSaveIntermediateResultFile() {
     eeGuardVoid("M317WorldRatchet::voiSaveIntermediateResultFile", [&] {
         // Replaced whole: a kill while writing leaves the previous intermediate result intact.
         booReplaceFileAtomically(pcstrIntermediateResultFileName,
-                       strIntermediateResultsFileText(strGetTimeStamp(),
-                                                      eCEO.uof64PrefRecordIntermediateResultsIntervallMin,
-                                                      strGenerateResultFromCurrentParametersList()));
+                                 strIntermediateResultsFileText(
+                                     strGetTimeStamp(), eCEO.uof64PrefRecordIntermediateResultsIntervallMin,
+                                     strGenerateResultFromCurrentParametersList()));
     });
 }
 

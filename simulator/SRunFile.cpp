@@ -168,7 +168,8 @@ void voiRetireCompletedRunFile() {
     if (link(runFile.c_str(), completed.c_str()) == 0) {
         voiFinishRetirement(runFile);
     } else if (errno != EEXIST && booRenameWithoutReplacing(runFile, completed)) {
-        // A file system without hard links: rename first, as a rename never repeats a command.
+        // A file system without hard links: rename, then delete the position file (a kill between
+        // the two leaves a position file without its run file).
         voiDeleteFileDurably(pcstrPositionFileName);
     }
     // When the completed name could not be freed, the run file and its position stay: the next

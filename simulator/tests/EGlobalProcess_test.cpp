@@ -121,8 +121,8 @@ TEST_F(ProcessEnd, AnExitHandlerKilledAfterItsAppendLeavesOneRecordOfTheRun) {
         eParameter[enuErrors].Value = 1; // the interruption: the checker corrects it
         eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value = 1.5;
         // The periodic intermediate result of the same run.
-        voiWrite(" IntermediateResult", "\n\nIntermediate Results file\n" +
-                                            world.strGenerateResultFromCurrentParametersList());
+        voiWrite(" IntermediateResult",
+                 "\n\nIntermediate Results file\n" + world.strGenerateResultFromCurrentParametersList());
         voiWrite("M317_RESULTS.txt", "earlier results\n");
         EXPECT_EXIT(
             {

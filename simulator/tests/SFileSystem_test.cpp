@@ -37,9 +37,12 @@ TEST_F(FileSystem, AWaitingFileIsAppendedOnlyWhenTheTargetDoesNotAlreadyEndWithI
     const Case cases[] = {
         {"no target yet", std::nullopt, EWaitingAppend::enuAppended, waiting},
         {"other records", "earlier\n", EWaitingAppend::enuAppended, "earlier\n" + waiting},
-        {"appended before a kill", "earlier\n" + waiting, EWaitingAppend::enuAlreadyThere, "earlier\n" + waiting},
-        {"same bytes, not last", waiting + "later\n", EWaitingAppend::enuAppended, waiting + "later\n" + waiting},
-        {"only a part of it at the end", "earlier\n#\n", EWaitingAppend::enuAppended, "earlier\n#\n" + waiting},
+        {"appended before a kill", "earlier\n" + waiting, EWaitingAppend::enuAlreadyThere,
+         "earlier\n" + waiting},
+        {"same bytes, not last", waiting + "later\n", EWaitingAppend::enuAppended,
+         waiting + "later\n" + waiting},
+        {"only a part of it at the end", "earlier\n#\n", EWaitingAppend::enuAppended,
+         "earlier\n#\n" + waiting},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("target.txt");
@@ -93,14 +96,14 @@ TEST(KillPoint, KillsAtTheNamedPointTheNthTimeAndNowhereElse) {
         int killedAtPass; // -1: never killed
     };
     // The points passed, in order: replace:a, append:b, replace:a, replace:a.
-    const Case cases[] = {{"replace:a", 0}, {"replace:a@2", 2}, {"append:b", 1}, {"*@4", 3},
+    const Case cases[] = {{"replace:a", 0},  {"replace:a@2", 2},  {"append:b", 1}, {"*@4", 3},
                           {"replace:b", -1}, {"replace:a@x", -1}, {"", -1}};
     for (const Case& c : cases) {
         auto pass = [&] {
             setenv("M317_TEST_KILL_AT", c.setting, 1);
             int passed = 0;
-            for (const auto& [step, file] : {std::pair{"replace", "a"}, {"append", "b"}, {"replace", "a"},
-                                             {"replace", "a"}}) {
+            for (const auto& [step, file] :
+                 {std::pair{"replace", "a"}, {"append", "b"}, {"replace", "a"}, {"replace", "a"}}) {
                 voiKillPoint(step, file);
                 if (passed++ == c.killedAtPass) std::_Exit(2); // should have been killed here
             }
