@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -172,13 +173,14 @@ EWaitingAppend enuAppendWaitingFile(const std::string& waiting, const std::strin
 void voiKillPoint(const std::string& step, const std::string& file) {
     const char* setting = std::getenv("M317_TEST_KILL_AT");
     if (setting == nullptr || *setting == '\0') return;
-    static std::string loSetting;
+    // Plain storage: the hook also runs in the exit handler, after static strings are destroyed.
+    static char loSetting[512] = "";
     static long loPassed = 0;
-    if (loSetting != setting) {
-        loSetting = setting;
+    if (std::strncmp(loSetting, setting, sizeof loSetting) != 0) {
+        std::snprintf(loSetting, sizeof loSetting, "%s", setting);
         loPassed = 0;
     }
-    std::string point = loSetting;
+    std::string point = setting;
     long wanted = 1;
     const std::size_t at = point.rfind('@');
     if (at != std::string::npos) {

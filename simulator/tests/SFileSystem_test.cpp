@@ -11,9 +11,9 @@
 
 namespace {
 
-class FileSystem : public M317TempFolder {};
+class SFileSystemTest : public M317TempFolder {};
 
-TEST_F(FileSystem, AReplacedFileHoldsTheNewTextOrWhenThatFailsTheOldOne) {
+TEST_F(SFileSystemTest, AReplacedFileHoldsTheNewTextOrWhenThatFailsTheOldOne) {
     voiWrite("data.txt", "old content that is longer");
     EXPECT_TRUE(booReplaceFileAtomically("data.txt", "new"));
     EXPECT_EQ(strRead("data.txt"), "new");
@@ -26,7 +26,7 @@ TEST_F(FileSystem, AReplacedFileHoldsTheNewTextOrWhenThatFailsTheOldOne) {
     EXPECT_EQ(strRead("data.txt"), "new");
 }
 
-TEST_F(FileSystem, AWaitingFileIsAppendedOnlyWhenTheTargetDoesNotAlreadyEndWithIt) {
+TEST_F(SFileSystemTest, AWaitingFileIsAppendedOnlyWhenTheTargetDoesNotAlreadyEndWithIt) {
     struct Case {
         const char* what;
         std::optional<std::string> target; // none: no target file
@@ -59,7 +59,7 @@ TEST_F(FileSystem, AWaitingFileIsAppendedOnlyWhenTheTargetDoesNotAlreadyEndWithI
     EXPECT_EQ(strRead("waiting.txt"), waiting);
 }
 
-TEST_F(FileSystem, ARotationShiftsOnlyAsFarAsTheFirstFreeSlot) {
+TEST_F(SFileSystemTest, ARotationShiftsOnlyAsFarAsTheFirstFreeSlot) {
     struct Case {
         const char* what;
         const char* before[3]; // contents of x0, x1, x2 (nullptr: missing)
@@ -90,7 +90,7 @@ TEST_F(FileSystem, ARotationShiftsOnlyAsFarAsTheFirstFreeSlot) {
     }
 }
 
-TEST(KillPoint, KillsAtTheNamedPointTheNthTimeAndNowhereElse) {
+TEST(SFileSystemKillPoint, KillsAtTheNamedPointTheNthTimeAndNowhereElse) {
     struct Case {
         const char* setting;
         int killedAtPass; // -1: never killed

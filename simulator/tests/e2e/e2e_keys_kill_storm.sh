@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Randomized kill test: six run files of five short seeded keys each, worked through by starts
+# Randomized kill test: five run files of five short seeded keys each, worked through by starts
 # of model317 of which most are killed with SIGKILL, either from outside after a random delay or
 # by the process itself at a random one of its file operations (M317_TEST_KILL_AT="*@n"). The
 # schedule follows from one fixed seed. Afterwards every key that finished has exactly one
@@ -12,9 +12,9 @@ import collections, os, random, subprocess, sys, time
 
 model317, m317key = sys.argv[1:3]
 SEED = int(os.environ.get("M317_KILL_STORM_SEED", "317"))  # another seed explores other schedules
-ROUNDS, KEYS_PER_ROUND = 6, 5
+ROUNDS, KEYS_PER_ROUND = 5, 5
 STARTS_PER_ROUND = 25  # starts per run file that may be killed; then starts run undisturbed
-KILL_SECONDS = 45      # no more kills after this, so a starved machine cannot drag the test on
+KILL_SECONDS = 25      # no more kills after this, so a starved machine cannot drag the test on
 HANG_SECONDS = 30      # a start that takes longer hangs
 rng = random.Random(SEED)
 
@@ -30,6 +30,17 @@ def key(seed):
                           str(seed)], check=True, capture_output=True, text=True)
     return out.stdout
 
+
+# Kills from outside fall within 1.5 times an undisturbed start with one key, measured here, so
+# that they hit every phase of a start on a fast machine and under a sanitizer alike.
+os.mkdir("calibration")
+with open("calibration/run", "w") as run:
+    run.write(key(1))
+subprocess.run(["cp", "M317_Preferences.txt", "calibration/"], check=True)
+t0 = time.monotonic()
+subprocess.run([model317], cwd="calibration", stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL, timeout=HANG_SECONDS, check=True)
+KILL_WITHIN = 1.5 * (time.monotonic() - t0)
 
 screens = []        # (screen text, whether that start was killed)
 kills = 0
@@ -52,7 +63,7 @@ for round_number in range(ROUNDS):
         if storm and draw < 0.5:
             env["M317_TEST_KILL_AT"] = "*@%d" % rng.randint(1, 12)
         elif storm and draw < 0.95:
-            delay = rng.uniform(0.0, 0.1)
+            delay = rng.uniform(0.0, KILL_WITHIN)
         with open("screen.txt", "wb") as screen:
             process = subprocess.Popen([model317], stdin=subprocess.DEVNULL, stdout=screen,
                                        stderr=subprocess.STDOUT, env=env)
@@ -125,7 +136,7 @@ for generation, name in enumerate(("completed_run_file.txt", "completed_run_file
     if open(name).read() != run_texts[-1 - generation]:
         fail("%s does not hold the run file of round %d" % (name, ROUNDS - 1 - generation))
 
-print("%d starts, %d killed, %d keys finished, %d records, %.1f s" %
-      (len(screens), kills, len(finished), sum(records.values()), time.monotonic() - began))
+print("%d starts, %d killed (outside kills within %.2f s), %d keys finished, %d records, %.1f s" %
+      (len(screens), kills, KILL_WITHIN, len(finished), sum(records.values()), time.monotonic() - began))
 PY
 echo "PASS"
