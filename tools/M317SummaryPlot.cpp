@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double f64Width = 1280, f64Height = 620;
+constexpr double f64Width = 1280, f64Height = 640;
 constexpr double f64PlotTop = 110, f64PlotBottom = 480;
 const char* const pcstrMeasuredColour = "#1f5fa8";
 const char* const pcstrPredictedColour = "#d2691e";
@@ -371,20 +371,20 @@ void voiFitnessPanel(SVG& svg, const M317Summary& summary) {
                        "from predicted click times");
     svg.voiText((left + right) / 2, 98, strXML(subtitle), 15, " text-anchor=\"middle\" fill=\"#444\"");
 
-    std::vector<std::pair<double, double>> path = {{x.f64Pixel(0), y.f64Pixel(1)}};
+    std::vector<std::pair<double, double>> path = {{x.f64ClampedPixel(0), y.f64ClampedPixel(1)}};
     double lastW = 1;
     for (const auto& [ct, cw] : clicks) {
-        path.emplace_back(x.f64Pixel(ct), y.f64Pixel(lastW));
-        path.emplace_back(x.f64Pixel(ct), y.f64Pixel(cw));
+        path.emplace_back(x.f64ClampedPixel(ct), y.f64ClampedPixel(lastW));
+        path.emplace_back(x.f64ClampedPixel(ct), y.f64ClampedPixel(cw));
         lastW = cw;
     }
-    path.emplace_back(x.f64Pixel(end), y.f64Pixel(lastW));
+    path.emplace_back(x.f64ClampedPixel(end), y.f64ClampedPixel(lastW));
     std::vector<std::pair<double, double>> expectedPx;
-    for (const auto& [g, ew] : expected) expectedPx.emplace_back(x.f64Pixel(g), y.f64ClampedPixel(ew));
+    for (const auto& [g, ew] : expected) expectedPx.emplace_back(x.f64ClampedPixel(g), y.f64ClampedPixel(ew));
     svg.voiPolyline(expectedPx, std::string("stroke=\"") + pcstrPredictedColour + "\" stroke-width=\"2\" stroke-dasharray=\"7 5\"");
     svg.voiPolyline(path, std::string("stroke=\"") + pcstrMeasuredColour + "\" stroke-width=\"2.5\"");
     for (const auto& [ct, cw] : clicks)
-        svg.voiCircle(x.f64Pixel(ct), y.f64Pixel(cw), 3.5, "click", std::string("fill=\"") + pcstrMeasuredColour + "\"",
+        svg.voiCircle(x.f64ClampedPixel(ct), y.f64ClampedPixel(cw), 3.5, "click", std::string("fill=\"") + pcstrMeasuredColour + "\"",
                       "generation " + strSummaryNumber(ct, 10) + ": fitness " + strSummaryNumber(cw, 6));
 }
 
@@ -403,14 +403,14 @@ std::string strSummarySVG(const M317Summary& summary) {
     notes.insert(notes.begin(),
                  {std::to_string(summary.uovecHistories.size()) + " independent histories in " +
                       std::to_string(summary.uovecSets.size()) + " parameter sets, from " +
-                      std::to_string(summary.uoi32Records) + " result records (" +
-                      std::to_string(summary.i32SetAside()) + " set aside: copies, changed or unusable records).",
-                  "Click rate: 1 / mean number of generations between ratchet clicks; error bars: 95% confidence "
-                  "interval of the mean (Student t); predicted: the engine's analytic click time tcrpr."});
+                      std::to_string(summary.uoi32Records) + " result records; " +
+                      std::to_string(summary.i32SetAside()) + " set aside (copies, changed or unusable records).",
+                  "Click rate = 1 / mean generations between ratchet clicks; bars: 95% confidence interval (Student t); "
+                  "predicted: 1 / tcrpr."});
     std::string extra;
     for (std::size_t i = 2; i < notes.size(); ++i) extra += (extra.empty() ? "" : " ") + notes[i];
     if (!extra.empty()) notes.resize(2), notes.push_back(extra);
-    for (std::size_t i = 0; i < notes.size(); ++i) svg.voiText(40, 560 + 22 * i, strXML(notes[i]), 15, " fill=\"#333\"");
+    for (std::size_t i = 0; i < notes.size(); ++i) svg.voiText(40, 578 + 22 * i, strXML(notes[i]), 15, " fill=\"#333\"");
     svg.uoOut << "</svg>\n";
     return svg.uoOut.str();
 }

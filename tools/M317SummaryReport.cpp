@@ -112,9 +112,8 @@ std::string strSummaryTerminalTable(const M317Summary& summary) {
     };
     append(header);
     for (const auto& row : rows) append(row);
-    table += "click time: mean generations between ratchet clicks; rate: clicks per generation (measured, and "
-             "1/tcrpr predicted); extinct: extinct/finished histories; fitness: mean final fitness of the "
-             "survivors\n";
+    table += "click time: mean generations between ratchet clicks; rate: clicks per generation (measured, and\n"
+             "1/tcrpr predicted); extinct: extinct/finished histories; fitness: mean final fitness of the survivors\n";
     return table;
 }
 
