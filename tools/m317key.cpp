@@ -3,6 +3,7 @@
 // summarises any number of mailed results files into a table and a figure.
 #include "M317Glob.h"
 #include "M317ResultChecker.h"
+#include "M317ResultRecord.h"
 #include "M317SimulateKey.h"
 #include "M317Summary.h"
 #include "M317SummaryPlot.h"
@@ -130,22 +131,19 @@ int i32Check(const std::string& fileName) {
     return allOK ? i32ExitOK : i32ExitNotOK;
 }
 
-bool booWriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return !out.fail();
-}
-
 int i32Summary(int argc, char** argv) {
     std::filesystem::path folder = ".";
     std::vector<std::string> paths;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "-o" && i + 1 < argc)
-            folder = argv[++i];
-        else
+        if (argument != "-o") {
             paths.push_back(argument);
+        } else if (i + 1 < argc) {
+            folder = argv[++i];
+        } else {
+            std::cerr << "m317key summary: -o needs a folder\n";
+            return i32ExitUsage;
+        }
     }
     if (paths.empty()) {
         std::cerr << "m317key summary: name at least one results file or folder\n\n" << pcstrHelp;
@@ -170,7 +168,7 @@ int i32Summary(int argc, char** argv) {
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path csv = folder / "m317_summary.csv", svg = folder / "m317_summary.svg";
     for (const auto& [path, text] : {std::pair{csv, strSummaryCSV(summary)}, std::pair{svg, strSummarySVG(summary)}}) {
-        if (!booWriteFile(path, text)) {
+        if (!booRewriteFile(path.string(), text)) {
             std::cerr << "m317key summary: cannot write \"" << path.string() << "\"\n";
             return i32ExitUsage;
         }

@@ -49,6 +49,8 @@ mkdir empty
 set +e
 "$M317KEY" summary no-such-folder > /dev/null 2> missing.txt
 [[ $? == 2 ]] || fail "missing path: exit status 2 expected"
+"$M317KEY" summary mailed -o > /dev/null 2>&1
+[[ $? == 2 ]] || fail "-o without a folder: exit status 2 expected"
 set -e
 grep -q '"no-such-folder" does not exist' missing.txt || fail "missing path not named"
 echo "PASS"
