@@ -14,10 +14,14 @@
 
 const std::array<const char*, i32SetParameterCount> pcaSetSymbols = {"K",  "Ri", "Ub",   "Sb",
                                                                      "Ur", "Sr", "Cend", "Tend"};
-const std::array<const char*, i32SetParameterCount> pcaSetUnits = {
-    "individuals",  "daughters of a fit individual", "mutations per genome and generation",
-    "selection coefficient", "mutations per genome and generation", "selection coefficient",
-    "ratchet clicks", "generations"};
+const std::array<const char*, i32SetParameterCount> pcaSetUnits = {"individuals",
+                                                                   "daughters of a fit individual",
+                                                                   "mutations per genome and generation",
+                                                                   "selection coefficient",
+                                                                   "mutations per genome and generation",
+                                                                   "selection coefficient",
+                                                                   "ratchet clicks",
+                                                                   "generations"};
 
 namespace {
 
@@ -26,9 +30,9 @@ constexpr double f64NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double f64NoPrediction = 1e80;
 
 constexpr std::array<int, i32SetParameterCount> i32aSetPositions = {
-    enuPopulationsCarryingCapacity, enuReproductiveCapacityInitial, enuMutationRateBackground,
-    enuSelectionCoefficientBackground, enuMutationRateRatchet, enuSelectionCoefficientRatchet,
-    enuClicksToObserveToEnd, enuWorldhistoryEndDate};
+    enuPopulationsCarryingCapacity,    enuReproductiveCapacityInitial, enuMutationRateBackground,
+    enuSelectionCoefficientBackground, enuMutationRateRatchet,         enuSelectionCoefficientRatchet,
+    enuClicksToObserveToEnd,           enuWorldhistoryEndDate};
 
 const char* const pcstrSentAgain = "the same record sent again";
 const char* const pcstrComputedAgain = "the same history computed again (same key and seed)";
@@ -45,7 +49,8 @@ M317Sums SumsOf(int position) {
 // The reason a graded record is set aside: the first word of its quality.
 std::string strGradeReason(const std::string& quality) {
     std::string word = quality.substr(0, quality.find(' '));
-    while (!word.empty() && word.back() == ':') word.pop_back();
+    while (!word.empty() && word.back() == ':')
+        word.pop_back();
     return "graded " + (word.empty() ? quality : word);
 }
 
@@ -53,7 +58,8 @@ std::string strGradeReason(const std::string& quality) {
 // record's values in eParameter and its fitness clicks in movecM317FitnessClickStream).
 M317History HistoryFromCheckedRecord(const std::string& record, const std::string& source) {
     M317History h;
-    for (int i = 0; i < i32SetParameterCount; ++i) h.uoSet[i] = eParameter[i32aSetPositions[i]].Value;
+    for (int i = 0; i < i32SetParameterCount; ++i)
+        h.uoSet[i] = eParameter[i32aSetPositions[i]].Value;
     h.uof64Seed = eParameter[enuSeedForRNDGenerator].Value;
     h.uostrSource = source;
     h.uobooUnfinished = eParameter[enuResultIsIntermediate].Value == 1;
@@ -71,11 +77,13 @@ M317History HistoryFromCheckedRecord(const std::string& record, const std::strin
     h.uof64Ub = eParameter[enuMutationRateBackground].Value;
     h.uof64Sb = eParameter[enuSelectionCoefficientBackground].Value;
     h.uovecFitnessClicks = movecM317FitnessClickStream;
-    // What the history determines: every value but the documentation (rfcID) and the machine's
-    // timing (timev, timwh, minds), and both click series.
+    // What the history determines: every value but the documentation (rfcID), what the machine
+    // adds (errors and warnings it reported, its timing: err, timev, timwh, minds), and both click
+    // series.
     std::ostringstream science;
     for (int position = i32FirstInputParameter; position <= i32LastOutputParameter; ++position) {
-        if (position == enuRunFileCollectionID || position == enuEvoTimeInLastEvolveAnalyzeLoop ||
+        if (position == enuRunFileCollectionID || position == enuErrors ||
+            position == enuEvoTimeInLastEvolveAnalyzeLoop ||
             position == enuEvoTimeInCurrentSingleRunObservedSeconds ||
             position == enuPerformanceMINDSInCurrentSingleRun)
             continue;
@@ -87,13 +95,16 @@ M317History HistoryFromCheckedRecord(const std::string& record, const std::strin
     return h;
 }
 
-double f64Inverse(double x) { return x > 0 ? 1 / x : std::numeric_limits<double>::infinity(); }
+double f64Inverse(double x) {
+    return x > 0 ? 1 / x : std::numeric_limits<double>::infinity();
+}
 
 } // namespace
 
 int M317Summary::i32SetAside() const {
     int n = 0;
-    for (const auto& [reason, count] : uomapSetAside) n += count;
+    for (const auto& [reason, count] : uomapSetAside)
+        n += count;
     return n;
 }
 
@@ -112,8 +123,8 @@ void M317SummaryCollector::voiAddText(const std::string& text, const std::string
             ++uoSummary.uomapSetAside[strGradeReason(quality)];
             continue;
         }
-        uovecCandidates.push_back(
-            HistoryFromCheckedRecord(found.uostrText, source + " (line " + std::to_string(found.uoi64Line) + ")"));
+        uovecCandidates.push_back(HistoryFromCheckedRecord(
+            found.uostrText, source + " (line " + std::to_string(found.uoi64Line) + ")"));
     }
 }
 
@@ -124,7 +135,8 @@ bool M317SummaryCollector::booAddPath(const std::string& path) {
     if (error || !fs::exists(status)) return false;
     std::vector<fs::path> files;
     if (fs::is_directory(status)) {
-        for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error),
+             end;
              !error && it != end; it.increment(error)) {
             std::error_code ignored;
             if (it->is_regular_file(ignored)) files.push_back(it->path());
@@ -150,15 +162,17 @@ bool M317SummaryCollector::booAddPath(const std::string& path) {
 M317Summary M317SummaryCollector::Finish() {
     // Records of one history: the same parameter set and seed.
     std::map<std::pair<M317ParameterSet, double>, std::vector<const M317History*>> byHistory;
-    for (const M317History& h : uovecCandidates) byHistory[{h.uoSet, h.uof64Seed}].push_back(&h);
+    for (const M317History& h : uovecCandidates)
+        byHistory[{h.uoSet, h.uof64Seed}].push_back(&h);
 
     std::map<M317ParameterSet, std::vector<const M317History*>> bySet;
     for (auto& [key, copies] : byHistory) {
         // A record sent again counts once.
         std::vector<const M317History*> distinct;
         for (const M317History* h : copies) {
-            const bool seen = std::any_of(distinct.begin(), distinct.end(),
-                                          [&](const M317History* d) { return d->uostrRecord == h->uostrRecord; });
+            const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const M317History* d) {
+                return d->uostrRecord == h->uostrRecord;
+            });
             if (seen)
                 ++uoSummary.uomapSetAside[pcstrSentAgain];
             else
@@ -186,12 +200,15 @@ M317Summary M317SummaryCollector::Finish() {
             uoSummary.uomapSetAside[pcstrConflict] += static_cast<int>(complete.size());
             continue;
         }
-        if (complete.size() > 1) uoSummary.uomapSetAside[pcstrComputedAgain] += static_cast<int>(complete.size() - 1);
+        if (complete.size() > 1)
+            uoSummary.uomapSetAside[pcstrComputedAgain] += static_cast<int>(complete.size() - 1);
         uoSummary.uovecHistories.push_back(*kept);
     }
     std::erase_if(uoSummary.uomapSetAside, [](const auto& entry) { return entry.second == 0; });
-    for (const M317History& h : uoSummary.uovecHistories) bySet[h.uoSet].push_back(&h);
-    for (const auto& [set, histories] : bySet) uoSummary.uovecSets.push_back(SummariseSet(histories));
+    for (const M317History& h : uoSummary.uovecHistories)
+        bySet[h.uoSet].push_back(&h);
+    for (const auto& [set, histories] : bySet)
+        uoSummary.uovecSets.push_back(SummariseSet(histories));
     return std::move(uoSummary);
 }
 
@@ -221,14 +238,16 @@ M317SetSummary SummariseSet(const std::vector<const M317History*>& histories) {
             fitness.voiAdd({1, h->uof64FinalFitness, 0});
         }
     }
-    const M317MeanInterval clicks = MeanInterval(clickTimes.uof64Count, clickTimes.uof64Sum, clickTimes.uof64SumOfSquares);
+    const M317MeanInterval clicks =
+        MeanInterval(clickTimes.uof64Count, clickTimes.uof64Sum, clickTimes.uof64SumOfSquares);
     s.uof64Clicks = clickTimes.uof64Count;
     s.uof64ClickTimeMean = clicks.uof64Mean;
     s.uof64ClickTimeStdDev = clicks.uof64StdDev;
     s.uof64ClickTimeLow = clicks.uof64Low;
     s.uof64ClickTimeHigh = clicks.uof64High;
     s.uof64ClickTimeBetweenHistoriesStdDev =
-        MeanInterval(historyMeans.uof64Count, historyMeans.uof64Sum, historyMeans.uof64SumOfSquares).uof64StdDev;
+        MeanInterval(historyMeans.uof64Count, historyMeans.uof64Sum, historyMeans.uof64SumOfSquares)
+            .uof64StdDev;
     s.uof64ClickSizeMean = MeanInterval(clickSizes.uof64Count, clickSizes.uof64Sum, 0).uof64Mean;
     s.uof64EffectiveClickTimeMean = MeanInterval(effective.uof64Count, effective.uof64Sum, 0).uof64Mean;
     // The rate is the inverse of the mean click time; its interval is the inverted interval of the
@@ -238,7 +257,8 @@ M317SetSummary SummariseSet(const std::vector<const M317History*>& histories) {
     s.uof64ClickRateHigh = std::isnan(clicks.uof64Low) ? f64NaN : f64Inverse(clicks.uof64Low);
     // The predictions depend on the parameter set only.
     const M317History& first = *histories.front();
-    const bool predicted = first.uof64PredictedClickTime > 0 && first.uof64PredictedClickTime < f64NoPrediction;
+    const bool predicted =
+        first.uof64PredictedClickTime > 0 && first.uof64PredictedClickTime < f64NoPrediction;
     s.uof64PredictedClickTime = predicted ? first.uof64PredictedClickTime : f64NaN;
     s.uof64PredictedClickRate = predicted ? 1 / first.uof64PredictedClickTime : f64NaN;
     s.uof64LeastLoadedClass = first.uof64LeastLoadedClass;

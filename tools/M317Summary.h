@@ -38,17 +38,17 @@ struct M317Sums {
 struct M317History {
     M317ParameterSet uoSet{};
     double uof64Seed = 0;
-    std::string uostrSource;            // "file (line n)"
-    bool uobooUnfinished = false;       // intermediate record (intm = 1)
-    double uof64WorldTime = 0;          // generations simulated (wtim)
-    M317Sums uoClickTimes;              // generations between ratchet clicks (atcr)
-    M317Sums uoClickSizes;              // mutation classes lost per click (clsr)
-    M317Sums uoEffectiveClickTimes;     // generations per class lost (etcr)
-    double uof64ExtinctionTime = 0;     // generation of extinction, 0 while alive (Tex)
-    double uof64FinalFitness = 0;       // mean fitness of the last generation (Df)
-    bool uobooHasFinalFitness = false;  // the last generation had members
-    double uof64LeastLoadedClass = 0;   // analytic size of the least-loaded ratchet class (irNo)
-    double uof64PredictedClickTime = 0; // predicted ratchet click time (tcrpr)
+    std::string uostrSource;                      // "file (line n)"
+    bool uobooUnfinished = false;                 // intermediate record (intm = 1)
+    double uof64WorldTime = 0;                    // generations simulated (wtim)
+    M317Sums uoClickTimes;                        // generations between ratchet clicks (atcr)
+    M317Sums uoClickSizes;                        // mutation classes lost per click (clsr)
+    M317Sums uoEffectiveClickTimes;               // generations per class lost (etcr)
+    double uof64ExtinctionTime = 0;               // generation of extinction, 0 while alive (Tex)
+    double uof64FinalFitness = 0;                 // mean fitness of the last generation (Df)
+    bool uobooHasFinalFitness = false;            // the last generation had members
+    double uof64LeastLoadedClass = 0;             // analytic size of the least-loaded ratchet class (irNo)
+    double uof64PredictedClickTime = 0;           // predicted ratchet click time (tcrpr)
     double uof64PredictedBackgroundClickTime = 0; // (tcbpr)
     double uof64Ub = 0, uof64Sb = 0;
     std::vector<M317FitnessClickStream> uovecFitnessClicks;
@@ -62,14 +62,14 @@ struct M317SetSummary {
     int uoi32Histories = 0;
     int uoi32Unfinished = 0;
     int uoi32Extinct = 0;
-    double uof64Clicks = 0;          // measured click times
+    double uof64Clicks = 0; // measured click times
     double uof64ClickTimeMean = 0, uof64ClickTimeStdDev = 0, uof64ClickTimeLow = 0, uof64ClickTimeHigh = 0;
     double uof64ClickTimeBetweenHistoriesStdDev = 0; // of the histories' mean click times
     double uof64ClickSizeMean = 0;
     double uof64ClickRate = 0, uof64ClickRateLow = 0, uof64ClickRateHigh = 0; // clicks per generation
     double uof64EffectiveClickTimeMean = 0;
     double uof64PredictedClickTime = 0, uof64PredictedClickRate = 0, uof64LeastLoadedClass = 0;
-    double uof64ExtinctShare = 0;    // of the finished histories
+    double uof64ExtinctShare = 0; // of the finished histories
     double uof64ExtinctionTimeMean = 0;
     double uof64FinalFitnessMean = 0; // of the finished histories that survived
 };
@@ -77,11 +77,11 @@ struct M317SetSummary {
 // Everything a summary is made of.
 struct M317Summary {
     int uoi32Files = 0;
-    int uoi32Records = 0;                         // result records found
-    std::map<std::string, int> uomapSetAside;     // reason -> records
-    std::vector<std::string> uovecUnreadable;     // files that could not be read
-    std::vector<M317History> uovecHistories;      // usable, each history once
-    std::vector<M317SetSummary> uovecSets;        // ordered by parameter set
+    int uoi32Records = 0;                     // result records found
+    std::map<std::string, int> uomapSetAside; // reason -> records
+    std::vector<std::string> uovecUnreadable; // files that could not be read
+    std::vector<M317History> uovecHistories;  // usable, each history once
+    std::vector<M317SetSummary> uovecSets;    // ordered by parameter set
     int i32SetAside() const;
 };
 

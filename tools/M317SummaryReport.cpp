@@ -24,29 +24,38 @@ std::vector<Column> CSVColumns() {
     for (int i = 0; i < i32SetParameterCount; ++i)
         columns.push_back({std::string(pcaSetSymbols[i]) + " (" + pcaSetUnits[i] + ")",
                            [i](const M317SetSummary& s) { return strKeyNumber(s.uoSet[i]); }});
-    columns.push_back({"histories (count)", [](const M317SetSummary& s) { return std::to_string(s.uoi32Histories); }});
+    columns.push_back(
+        {"histories (count)", [](const M317SetSummary& s) { return std::to_string(s.uoi32Histories); }});
     columns.push_back({"unfinished histories (count)",
                        [](const M317SetSummary& s) { return std::to_string(s.uoi32Unfinished); }});
     columns.push_back(NumberColumn("click times measured (count)", &M317SetSummary::uof64Clicks));
     columns.push_back(NumberColumn("click time mean (generations)", &M317SetSummary::uof64ClickTimeMean));
     columns.push_back(NumberColumn("click time sd (generations)", &M317SetSummary::uof64ClickTimeStdDev));
-    columns.push_back(NumberColumn("click time 95% CI low (generations)", &M317SetSummary::uof64ClickTimeLow));
-    columns.push_back(NumberColumn("click time 95% CI high (generations)", &M317SetSummary::uof64ClickTimeHigh));
+    columns.push_back(
+        NumberColumn("click time 95% CI low (generations)", &M317SetSummary::uof64ClickTimeLow));
+    columns.push_back(
+        NumberColumn("click time 95% CI high (generations)", &M317SetSummary::uof64ClickTimeHigh));
     columns.push_back(NumberColumn("sd of the histories' mean click times (generations)",
                                    &M317SetSummary::uof64ClickTimeBetweenHistoriesStdDev));
-    columns.push_back(NumberColumn("click size mean (mutation classes)", &M317SetSummary::uof64ClickSizeMean));
+    columns.push_back(
+        NumberColumn("click size mean (mutation classes)", &M317SetSummary::uof64ClickSizeMean));
     columns.push_back(NumberColumn("click rate (clicks per generation)", &M317SetSummary::uof64ClickRate));
-    columns.push_back(NumberColumn("click rate 95% CI low (clicks per generation)", &M317SetSummary::uof64ClickRateLow));
-    columns.push_back(NumberColumn("click rate 95% CI high (clicks per generation)", &M317SetSummary::uof64ClickRateHigh));
+    columns.push_back(
+        NumberColumn("click rate 95% CI low (clicks per generation)", &M317SetSummary::uof64ClickRateLow));
+    columns.push_back(
+        NumberColumn("click rate 95% CI high (clicks per generation)", &M317SetSummary::uof64ClickRateHigh));
     columns.push_back(NumberColumn("effective click time mean (generations per mutation class)",
                                    &M317SetSummary::uof64EffectiveClickTimeMean));
     columns.push_back(NumberColumn("predicted click time tcrpr (generations per mutation class)",
                                    &M317SetSummary::uof64PredictedClickTime));
     columns.push_back(NumberColumn("predicted click rate 1/tcrpr (clicks per generation)",
                                    &M317SetSummary::uof64PredictedClickRate));
-    columns.push_back(NumberColumn("least-loaded class size irNo (individuals)", &M317SetSummary::uof64LeastLoadedClass));
-    columns.push_back(NumberColumn("extinct share (fraction of finished histories)", &M317SetSummary::uof64ExtinctShare));
-    columns.push_back(NumberColumn("time to extinction mean (generations)", &M317SetSummary::uof64ExtinctionTimeMean));
+    columns.push_back(
+        NumberColumn("least-loaded class size irNo (individuals)", &M317SetSummary::uof64LeastLoadedClass));
+    columns.push_back(
+        NumberColumn("extinct share (fraction of finished histories)", &M317SetSummary::uof64ExtinctShare));
+    columns.push_back(
+        NumberColumn("time to extinction mean (generations)", &M317SetSummary::uof64ExtinctionTimeMean));
     columns.push_back(NumberColumn("final fitness mean (relative to the start; surviving finished histories)",
                                    &M317SetSummary::uof64FinalFitnessMean));
     return columns;
@@ -69,33 +78,38 @@ std::string strSummaryNumber(double value, int digits) {
 std::string strSummaryCSV(const M317Summary& summary) {
     const std::vector<Column> columns = CSVColumns();
     std::string csv;
-    for (std::size_t i = 0; i < columns.size(); ++i) csv += (i ? "," : "") + columns[i].uostrHeader;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        csv += (i ? "," : "") + columns[i].uostrHeader;
     csv += "\n";
     for (const M317SetSummary& s : summary.uovecSets) {
-        for (std::size_t i = 0; i < columns.size(); ++i) csv += (i ? "," : "") + columns[i].uoValue(s);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            csv += (i ? "," : "") + columns[i].uoValue(s);
         csv += "\n";
     }
     return csv;
 }
 
 std::string strSummaryTerminalTable(const M317Summary& summary) {
-    const std::vector<std::string> header = {"K",     "Ri",     "Ub",  "Sb",        "Ur",        "Sr",
-                                             "Cend",  "Tend",   "hist", "click time (95% CI)",
-                                             "rate",  "predicted", "extinct", "fitness"};
+    const std::vector<std::string> header = {"K",    "Ri",        "Ub",      "Sb",     "Ur",
+                                             "Sr",   "Cend",      "Tend",    "hist",   "click time (95% CI)",
+                                             "rate", "predicted", "extinct", "fitness"};
     std::vector<std::vector<std::string>> rows;
     for (const M317SetSummary& s : summary.uovecSets) {
         std::vector<std::string> row;
-        for (double value : s.uoSet) row.push_back(strSummaryNumber(value));
+        for (double value : s.uoSet)
+            row.push_back(strSummaryNumber(value));
         row.push_back(std::to_string(s.uoi32Histories));
         std::string time = strSummaryNumber(s.uof64ClickTimeMean, 4);
         if (!std::isnan(s.uof64ClickTimeLow))
-            time += " (" + strSummaryNumber(s.uof64ClickTimeLow, 4) + "-" + strSummaryNumber(s.uof64ClickTimeHigh, 4) + ")";
+            time += " (" + strSummaryNumber(s.uof64ClickTimeLow, 4) + "-" +
+                    strSummaryNumber(s.uof64ClickTimeHigh, 4) + ")";
         row.push_back(time.empty() ? "-" : time);
         for (double value : {s.uof64ClickRate, s.uof64PredictedClickRate}) {
             const std::string text = strSummaryNumber(value, 3);
             row.push_back(text.empty() ? "-" : text);
         }
-        row.push_back(std::to_string(s.uoi32Extinct) + "/" + std::to_string(s.uoi32Histories - s.uoi32Unfinished));
+        row.push_back(std::to_string(s.uoi32Extinct) + "/" +
+                      std::to_string(s.uoi32Histories - s.uoi32Unfinished));
         const std::string fitness = strSummaryNumber(s.uof64FinalFitnessMean, 3);
         row.push_back(fitness.empty() ? "-" : fitness);
         rows.push_back(row);
@@ -103,17 +117,22 @@ std::string strSummaryTerminalTable(const M317Summary& summary) {
     std::vector<std::size_t> width(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
         width[i] = header[i].size();
-        for (const auto& row : rows) width[i] = std::max(width[i], row[i].size());
+        for (const auto& row : rows)
+            width[i] = std::max(width[i], row[i].size());
     }
     std::string table;
     auto append = [&](const std::vector<std::string>& row) {
-        for (std::size_t i = 0; i < row.size(); ++i) table += (i ? "  " : "") + strPadded(row[i], width[i]);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            table += (i ? "  " : "") + strPadded(row[i], width[i]);
         table += "\n";
     };
     append(header);
-    for (const auto& row : rows) append(row);
-    table += "click time: mean generations between ratchet clicks; rate: clicks per generation (measured, and\n"
-             "1/tcrpr predicted); extinct: extinct/finished histories; fitness: mean final fitness of the survivors\n";
+    for (const auto& row : rows)
+        append(row);
+    table +=
+        "click time: mean generations between ratchet clicks; rate: clicks per generation (measured, and\n"
+        "1/tcrpr predicted); extinct: extinct/finished histories; fitness: mean final fitness of the "
+        "survivors\n";
     return table;
 }
 
@@ -121,10 +140,13 @@ std::string strSummaryAccount(const M317Summary& summary) {
     std::ostringstream out;
     out << summary.uoi32Records << " result record" << (summary.uoi32Records == 1 ? "" : "s") << " in "
         << summary.uoi32Files << " file" << (summary.uoi32Files == 1 ? "" : "s") << ": "
-        << summary.uovecHistories.size() << " histor" << (summary.uovecHistories.size() == 1 ? "y" : "ies") << " in "
-        << summary.uovecSets.size() << " parameter set" << (summary.uovecSets.size() == 1 ? "" : "s") << ", "
-        << summary.i32SetAside() << " record" << (summary.i32SetAside() == 1 ? "" : "s") << " set aside\n";
-    for (const auto& [reason, count] : summary.uomapSetAside) out << "  " << count << "  " << reason << "\n";
-    for (const std::string& file : summary.uovecUnreadable) out << "  could not read \"" << file << "\"\n";
+        << summary.uovecHistories.size() << " histor" << (summary.uovecHistories.size() == 1 ? "y" : "ies")
+        << " in " << summary.uovecSets.size() << " parameter set"
+        << (summary.uovecSets.size() == 1 ? "" : "s") << ", " << summary.i32SetAside() << " record"
+        << (summary.i32SetAside() == 1 ? "" : "s") << " set aside\n";
+    for (const auto& [reason, count] : summary.uomapSetAside)
+        out << "  " << count << "  " << reason << "\n";
+    for (const std::string& file : summary.uovecUnreadable)
+        out << "  could not read \"" << file << "\"\n";
     return out.str();
 }

@@ -55,7 +55,8 @@ double f64StudentTQuantile(double p, double degreesOfFreedom) {
     // Bisection on the distribution function: the quantile lies between 0 and a bound that doubles
     // until it is passed.
     double low = 0, high = 1;
-    while (f64StudentTDistribution(high, degreesOfFreedom) < p && high < 1e300) high *= 2;
+    while (f64StudentTDistribution(high, degreesOfFreedom) < p && high < 1e300)
+        high *= 2;
     for (int i = 0; i < 200 && high - low > 1e-13 * high; ++i) {
         const double middle = 0.5 * (low + high);
         (f64StudentTDistribution(middle, degreesOfFreedom) < p ? low : high) = middle;
@@ -71,7 +72,8 @@ M317MeanInterval MeanInterval(double count, double sum, double sumOfSquares, dou
     // A radicand below 0 can only come from rounding: the observations were equal.
     const double variance = std::fmax(0.0, (sumOfSquares - sum * sum / count) / (count - 1));
     result.uof64StdDev = std::sqrt(variance);
-    const double half = f64StudentTQuantile(1 - (1 - level) / 2, count - 1) * result.uof64StdDev / std::sqrt(count);
+    const double half =
+        f64StudentTQuantile(1 - (1 - level) / 2, count - 1) * result.uof64StdDev / std::sqrt(count);
     result.uof64Low = result.uof64Mean - half;
     result.uof64High = result.uof64Mean + half;
     return result;

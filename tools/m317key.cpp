@@ -167,7 +167,8 @@ int i32Summary(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path csv = folder / "m317_summary.csv", svg = folder / "m317_summary.svg";
-    for (const auto& [path, text] : {std::pair{csv, strSummaryCSV(summary)}, std::pair{svg, strSummarySVG(summary)}}) {
+    for (const auto& [path, text] :
+         {std::pair{csv, strSummaryCSV(summary)}, std::pair{svg, strSummarySVG(summary)}}) {
         if (!booRewriteFile(path.string(), text)) {
             std::cerr << "m317key summary: cannot write \"" << path.string() << "\"\n";
             return i32ExitUsage;

@@ -13,7 +13,8 @@ constexpr double f64NaN = std::numeric_limits<double>::quiet_NaN();
 
 int i32Count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -45,8 +46,8 @@ TEST(M317SummaryPlot, AbscissaIsWhatVaries) {
         std::string label;
     } cases[] = {
         // Only Ur varies: plotted against Ur, the predictions joined by a line.
-        {SummaryOf({Set(2000, 0.1, -0.02, 0.01), Set(2000, 0.12, -0.02, 0.02), Set(2000, 0.14, -0.02, 0.05)}), 3,
-         "Ur (mutations per genome and generation)"},
+        {SummaryOf({Set(2000, 0.1, -0.02, 0.01), Set(2000, 0.12, -0.02, 0.02), Set(2000, 0.14, -0.02, 0.05)}),
+         3, "Ur (mutations per genome and generation)"},
         // K and Ur vary: Ur/|Sr|. A set without a rate has no marker.
         {SummaryOf({Set(2000, 0.1, -0.02, 0.01), Set(5000, 0.12, -0.02, 0.02), Set(200, 1, -0.2, f64NaN)}), 2,
          "Ur / |Sr|"},
@@ -55,7 +56,8 @@ TEST(M317SummaryPlot, AbscissaIsWhatVaries) {
         // Sr = 0 cannot be placed on Ur/|Sr|.
         {SummaryOf({Set(2000, 0.1, -0.02, 0.01), Set(3000, 0.1, 0, 0.2)}), 1, "Ur / |Sr|"},
         // Only Sr varies, through negative values: a linear axis of Sr.
-        {SummaryOf({Set(2000, 0.1, -0.03, 0.004), Set(2000, 0.1, -0.02, 0.01)}), 2, "Sr (selection coefficient)"},
+        {SummaryOf({Set(2000, 0.1, -0.03, 0.004), Set(2000, 0.1, -0.02, 0.01)}), 2,
+         "Sr (selection coefficient)"},
     };
     for (const auto& c : cases) {
         const std::string svg = strSummarySVG(c.summary);
@@ -75,15 +77,16 @@ TEST(M317SummaryPlot, DegenerateStatisticsStayInsideThePlot) {
     unbounded.uof64ClickRateHigh = std::numeric_limits<double>::infinity();
     M317SetSummary unpredicted = Set(2000, 0.3, -0.02, 1e-7);
     unpredicted.uof64PredictedClickRate = f64NaN;
-    for (const M317Summary& summary : {SummaryOf({single, unbounded, unpredicted}), SummaryOf({Set(200, 1, -0.2, f64NaN)}),
-                                       SummaryOf({})}) {
+    for (const M317Summary& summary : {SummaryOf({single, unbounded, unpredicted}),
+                                       SummaryOf({Set(200, 1, -0.2, f64NaN)}), SummaryOf({})}) {
         const std::string svg = strSummarySVG(summary);
         EXPECT_EQ(svg.find("nan"), std::string::npos);
         EXPECT_EQ(svg.find("=\"inf"), std::string::npos);
         EXPECT_EQ(svg.find("=\"-inf"), std::string::npos);
         // Every coordinate lies on the canvas.
         for (const char* attribute : {" cx=\"", " cy=\"", " y1=\"", " y2=\""})
-            for (std::size_t at = svg.find(attribute); at != std::string::npos; at = svg.find(attribute, at + 1)) {
+            for (std::size_t at = svg.find(attribute); at != std::string::npos;
+                 at = svg.find(attribute, at + 1)) {
                 const double v = std::stod(svg.substr(at + std::string(attribute).size()));
                 EXPECT_TRUE(v >= 0 && v <= 1280) << attribute << v;
             }

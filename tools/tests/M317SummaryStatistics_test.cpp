@@ -8,11 +8,13 @@
 TEST(M317SummaryStatistics, StudentTQuantileMatchesTables) {
     const struct {
         double p, nu, t;
-    } table[] = {{0.975, 1, 12.7062047}, {0.975, 2, 4.3026527}, {0.975, 4, 2.7764451}, {0.975, 5, 2.5705818},
-                 {0.975, 10, 2.2281389}, {0.975, 30, 2.0422725}, {0.975, 1000, 1.9623391}, {0.995, 3, 5.8409093},
-                 {0.95, 20, 1.7247182},  {0.5, 7, 0.0},          {0.025, 4, -2.7764451}};
+    } table[] = {
+        {0.975, 1, 12.7062047}, {0.975, 2, 4.3026527},  {0.975, 4, 2.7764451},    {0.975, 5, 2.5705818},
+        {0.975, 10, 2.2281389}, {0.975, 30, 2.0422725}, {0.975, 1000, 1.9623391}, {0.995, 3, 5.8409093},
+        {0.95, 20, 1.7247182},  {0.5, 7, 0.0},          {0.025, 4, -2.7764451}};
     for (const auto& row : table)
-        EXPECT_NEAR(f64StudentTQuantile(row.p, row.nu), row.t, 1e-6) << "p = " << row.p << ", nu = " << row.nu;
+        EXPECT_NEAR(f64StudentTQuantile(row.p, row.nu), row.t, 1e-6)
+            << "p = " << row.p << ", nu = " << row.nu;
     EXPECT_TRUE(std::isnan(f64StudentTQuantile(1.0, 3)));
     EXPECT_TRUE(std::isnan(f64StudentTQuantile(0.975, 0)));
 }

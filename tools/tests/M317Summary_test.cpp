@@ -22,11 +22,22 @@ std::string strFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The n-th record (from 0) of a fixture file, signed again after `edit` changed its body.
-template <class Edit> std::string strResigned(const std::string& file, std::size_t n, Edit edit) {
+// The n-th record (from 0) of a fixture file with the value of one single-value parameter
+// position (1 to 29) replaced, and signed again.
+std::string strResignedWith(const std::string& file, std::size_t n, int position, const std::string& value) {
     const std::string record = FindRecordsInText(strFixture(file)).at(n).uostrText;
     std::string body = record.substr(record.find(':') + 1);
-    edit(body);
+    // Body: "\n", then the table line: "\t", three identity words, positions 1, 2, ... .
+    const std::size_t begin = 1, end = body.find('\n', begin);
+    std::vector<std::string> fields;
+    std::istringstream table(body.substr(begin, end - begin));
+    for (std::string field; std::getline(table, field, '\t');)
+        fields.push_back(field);
+    fields.at(3 + position) = value;
+    std::string changed;
+    for (const std::string& field : fields)
+        changed += field + "\t";
+    body.replace(begin, end - begin, changed);
     return strResultRecordFromBody(body);
 }
 
@@ -79,8 +90,10 @@ TEST(M317Summary, FixtureCountsGroupsAndMeans) {
     // Histories' mean click times 99.65, 90.15 and 639/7.
     const double m[] = {99.65, 90.15, 639.0 / 7};
     const double mm = (m[0] + m[1] + m[2]) / 3;
-    EXPECT_NEAR(a.uof64ClickTimeBetweenHistoriesStdDev,
-                std::sqrt(((m[0] - mm) * (m[0] - mm) + (m[1] - mm) * (m[1] - mm) + (m[2] - mm) * (m[2] - mm)) / 2), 1e-9);
+    EXPECT_NEAR(
+        a.uof64ClickTimeBetweenHistoriesStdDev,
+        std::sqrt(((m[0] - mm) * (m[0] - mm) + (m[1] - mm) * (m[1] - mm) + (m[2] - mm) * (m[2] - mm)) / 2),
+        1e-9);
     EXPECT_EQ(a.uof64ClickSizeMean, 1);
     EXPECT_NEAR(a.uof64PredictedClickTime, 113.678516267021, 1e-9);
     EXPECT_NEAR(a.uof64PredictedClickRate, 1 / 113.678516267021, 1e-12);
@@ -106,32 +119,23 @@ TEST(M317Summary, FixtureCountsGroupsAndMeans) {
 }
 
 TEST(M317Summary, CopiesOfOneHistory) {
-    // The record of seed 5 was written while its run went on (intm = 1). The same record marked
-    // complete, and a record of seed 1 whose ratchet clicks differ from machine 1's, both signed.
-    const std::string complete5 = strResigned("machine2.txt", 3, [](std::string& body) {
-        // Body: "\n", then the table line: "\t", three identity words, positions 1, 2, ... .
-        const std::size_t begin = 1, end = body.find('\n', begin);
-        std::vector<std::string> fields;
-        std::istringstream table(body.substr(begin, end - begin));
-        for (std::string field; std::getline(table, field, '\t');) fields.push_back(field);
-        ASSERT_EQ(fields.at(3 + 15), "1"); // intm
-        fields[3 + 15] = "0";
-        std::string changed;
-        for (const std::string& field : fields) changed += field + "\t";
-        body.replace(begin, end - begin, changed);
-    });
-    const std::string other1 = strResigned("machine1.txt", 0, [](std::string& body) {
-        const std::size_t last = body.rfind("\n", body.size() - 2);
-        body.insert(last + 1, " 5 1 0 0 5");
-    });
+    // Signed here: the record of seed 5, written while its run went on, marked complete (intm,
+    // position 15, = 0); seed 2 from a machine that reported an error (err, position 14, = 1);
+    // seed 1 with a different world time (wtim, position 29).
+    const std::string complete5 = strResignedWith("machine2.txt", 3, 15, "0");
+    const std::string error2 = strResignedWith("machine1.txt", 1, 14, "1");
+    const std::string other1 = strResignedWith("machine1.txt", 0, 29, "2101");
 
     M317SummaryCollector collector;
     collector.voiAddText(strFixture("machine1.txt"), "machine1.txt");
     collector.voiAddText(strFixture("machine2.txt"), "machine2.txt");
-    collector.voiAddText(complete5 + other1, "made here");
+    collector.voiAddText(complete5 + error2 + other1, "made here");
     const M317Summary s = collector.Finish();
-    EXPECT_EQ(s.uoi32Records, 10);
+    EXPECT_EQ(s.uoi32Records, 11);
     EXPECT_EQ(i32Reason(s, "intermediate record of a history received further on"), 1);
+    // The error is the machine's, not the history's.
+    EXPECT_EQ(i32Reason(s, "the same history computed again (same key and seed)"), 1);
+    EXPECT_EQ(i32Reason(s, "the same record sent again"), 1);
     // Seed 1 now has two results that disagree: none of its three complete copies is used.
     EXPECT_EQ(i32Reason(s, "same key and seed, but different results"), 3);
     const M317SetSummary& a = SetWith(s, 2000, 0.1);
@@ -153,7 +157,8 @@ TEST(M317Summary, OtherTextAndDamagedFiles) {
     EXPECT_EQ(s.uoi32Records, 2);
     EXPECT_EQ(i32Reason(s, "record not closed by \"#\""), 1);
     EXPECT_EQ(s.uovecHistories.size(), 1u);
-    EXPECT_NE(strSummaryAccount(s).find("2 result records in 2 files: 1 history in 1 parameter set, 1 record set aside"),
+    EXPECT_NE(strSummaryAccount(s).find(
+                  "2 result records in 2 files: 1 history in 1 parameter set, 1 record set aside"),
               std::string::npos)
         << strSummaryAccount(s);
 }
