@@ -114,17 +114,16 @@ void M317SummaryCollector::voiAddText(const std::string& text, const std::string
         // Other text framed by "&" and "#" (a key, a mail's "&nbsp;...#") is no record.
         if (found.uostrText.find("ProcessResultM317") == std::string::npos) continue;
         ++uoSummary.uoi32Records;
-        if (!found.uobooTerminated) {
-            ++uoSummary.uomapSetAside[pcstrUnclosed];
+        const std::string where = source + " (line " + std::to_string(found.uoi64Line) + ")";
+        const std::string quality =
+            found.uobooTerminated ? strCmdReadAndCheckResultM317(found.uostrText, true) : std::string();
+        if (!found.uobooTerminated || !booResultQualityIsOK(quality)) {
+            const std::string reason = found.uobooTerminated ? strGradeReason(quality) : pcstrUnclosed;
+            ++uoSummary.uomapSetAside[reason];
+            uoSummary.uovecRejected.push_back(where + ": " + reason);
             continue;
         }
-        const std::string quality = strCmdReadAndCheckResultM317(found.uostrText, true);
-        if (!booResultQualityIsOK(quality)) {
-            ++uoSummary.uomapSetAside[strGradeReason(quality)];
-            continue;
-        }
-        uovecCandidates.push_back(HistoryFromCheckedRecord(
-            found.uostrText, source + " (line " + std::to_string(found.uoi64Line) + ")"));
+        uovecCandidates.push_back(HistoryFromCheckedRecord(found.uostrText, where));
     }
 }
 
@@ -198,6 +197,8 @@ M317Summary M317SummaryCollector::Finish() {
         });
         if (!agree) {
             uoSummary.uomapSetAside[pcstrConflict] += static_cast<int>(complete.size());
+            for (const M317History* h : complete)
+                uoSummary.uovecRejected.push_back(h->uostrSource + ": " + pcstrConflict);
             continue;
         }
         if (complete.size() > 1)

@@ -80,8 +80,11 @@ struct M317Summary {
     int uoi32Records = 0;                     // result records found
     std::map<std::string, int> uomapSetAside; // reason -> records
     std::vector<std::string> uovecUnreadable; // files that could not be read
-    std::vector<M317History> uovecHistories;  // usable, each history once
-    std::vector<M317SetSummary> uovecSets;    // ordered by parameter set
+    // Records set aside for what they hold (a grade other than OK, an unclosed record, results
+    // that disagree), as "file (line n): reason", in the order found; copies are only counted.
+    std::vector<std::string> uovecRejected;
+    std::vector<M317History> uovecHistories; // usable, each history once
+    std::vector<M317SetSummary> uovecSets;   // ordered by parameter set
     int i32SetAside() const;
 };
 

@@ -146,6 +146,8 @@ std::string strSummaryAccount(const M317Summary& summary) {
         << (summary.i32SetAside() == 1 ? "" : "s") << " set aside\n";
     for (const auto& [reason, count] : summary.uomapSetAside)
         out << "  " << count << "  " << reason << "\n";
+    for (const std::string& record : summary.uovecRejected)
+        out << "    " << record << "\n";
     for (const std::string& file : summary.uovecUnreadable)
         out << "  could not read \"" << file << "\"\n";
     return out.str();

@@ -65,6 +65,8 @@ TEST(M317Summary, FixtureCountsGroupsAndMeans) {
     EXPECT_EQ(s.uoi32Records, 8);
     EXPECT_EQ(s.i32SetAside(), 3);
     EXPECT_EQ(i32Reason(s, "graded BadCRC"), 1);
+    EXPECT_EQ(s.uovecRejected,
+              std::vector<std::string>{pcstrFixture + "/machine2.txt (line 46): graded BadCRC"});
     EXPECT_EQ(i32Reason(s, "the same record sent again"), 1);
     EXPECT_EQ(i32Reason(s, "the same history computed again (same key and seed)"), 1);
     EXPECT_EQ(s.uovecHistories.size(), 5u);
@@ -138,6 +140,12 @@ TEST(M317Summary, CopiesOfOneHistory) {
     EXPECT_EQ(i32Reason(s, "the same record sent again"), 1);
     // Seed 1 now has two results that disagree: none of its three complete copies is used.
     EXPECT_EQ(i32Reason(s, "same key and seed, but different results"), 3);
+    const std::string account = strSummaryAccount(s);
+    for (const char* where : {"machine1.txt (line 5)", "machine2.txt (line 5)", "made here (line 35)"})
+        EXPECT_NE(account.find(std::string("    ") + where + ": same key and seed, but different results\n"),
+                  std::string::npos)
+            << where << "\n"
+            << account;
     const M317SetSummary& a = SetWith(s, 2000, 0.1);
     EXPECT_EQ(a.uoi32Histories, 2); // seeds 2 and 5
     EXPECT_EQ(a.uoi32Unfinished, 0);
