@@ -15,9 +15,32 @@ struct Column {
     std::function<std::string(const M317SetSummary&)> uoValue;
 };
 
-Column NumberColumn(const std::string& header, double M317SetSummary::*field) {
-    return {header, [field](const M317SetSummary& s) { return strSummaryNumber(s.*field); }};
-}
+// The statistics columns: header with unit, and the field.
+const struct {
+    const char* header;
+    double M317SetSummary::*field;
+} caStatisticsColumns[] = {
+    {"click times measured (count)", &M317SetSummary::uof64Clicks},
+    {"click time mean (generations)", &M317SetSummary::uof64ClickTimeMean},
+    {"click time sd (generations)", &M317SetSummary::uof64ClickTimeStdDev},
+    {"click time 95% CI low (generations)", &M317SetSummary::uof64ClickTimeLow},
+    {"click time 95% CI high (generations)", &M317SetSummary::uof64ClickTimeHigh},
+    {"sd of the histories' mean click times (generations)",
+     &M317SetSummary::uof64ClickTimeBetweenHistoriesStdDev},
+    {"click size mean (mutation classes)", &M317SetSummary::uof64ClickSizeMean},
+    {"click rate (clicks per generation)", &M317SetSummary::uof64ClickRate},
+    {"click rate 95% CI low (clicks per generation)", &M317SetSummary::uof64ClickRateLow},
+    {"click rate 95% CI high (clicks per generation)", &M317SetSummary::uof64ClickRateHigh},
+    {"effective click time mean (generations per mutation class)",
+     &M317SetSummary::uof64EffectiveClickTimeMean},
+    {"predicted click time tcrpr (generations per mutation class)", &M317SetSummary::uof64PredictedClickTime},
+    {"predicted click rate 1/tcrpr (clicks per generation)", &M317SetSummary::uof64PredictedClickRate},
+    {"least-loaded class size irNo (individuals)", &M317SetSummary::uof64LeastLoadedClass},
+    {"extinct share (fraction of finished histories)", &M317SetSummary::uof64ExtinctShare},
+    {"time to extinction mean (generations)", &M317SetSummary::uof64ExtinctionTimeMean},
+    {"final fitness mean (relative to the start; surviving finished histories)",
+     &M317SetSummary::uof64FinalFitnessMean},
+};
 
 std::vector<Column> CSVColumns() {
     std::vector<Column> columns;
@@ -28,36 +51,9 @@ std::vector<Column> CSVColumns() {
         {"histories (count)", [](const M317SetSummary& s) { return std::to_string(s.uoi32Histories); }});
     columns.push_back({"unfinished histories (count)",
                        [](const M317SetSummary& s) { return std::to_string(s.uoi32Unfinished); }});
-    columns.push_back(NumberColumn("click times measured (count)", &M317SetSummary::uof64Clicks));
-    columns.push_back(NumberColumn("click time mean (generations)", &M317SetSummary::uof64ClickTimeMean));
-    columns.push_back(NumberColumn("click time sd (generations)", &M317SetSummary::uof64ClickTimeStdDev));
-    columns.push_back(
-        NumberColumn("click time 95% CI low (generations)", &M317SetSummary::uof64ClickTimeLow));
-    columns.push_back(
-        NumberColumn("click time 95% CI high (generations)", &M317SetSummary::uof64ClickTimeHigh));
-    columns.push_back(NumberColumn("sd of the histories' mean click times (generations)",
-                                   &M317SetSummary::uof64ClickTimeBetweenHistoriesStdDev));
-    columns.push_back(
-        NumberColumn("click size mean (mutation classes)", &M317SetSummary::uof64ClickSizeMean));
-    columns.push_back(NumberColumn("click rate (clicks per generation)", &M317SetSummary::uof64ClickRate));
-    columns.push_back(
-        NumberColumn("click rate 95% CI low (clicks per generation)", &M317SetSummary::uof64ClickRateLow));
-    columns.push_back(
-        NumberColumn("click rate 95% CI high (clicks per generation)", &M317SetSummary::uof64ClickRateHigh));
-    columns.push_back(NumberColumn("effective click time mean (generations per mutation class)",
-                                   &M317SetSummary::uof64EffectiveClickTimeMean));
-    columns.push_back(NumberColumn("predicted click time tcrpr (generations per mutation class)",
-                                   &M317SetSummary::uof64PredictedClickTime));
-    columns.push_back(NumberColumn("predicted click rate 1/tcrpr (clicks per generation)",
-                                   &M317SetSummary::uof64PredictedClickRate));
-    columns.push_back(
-        NumberColumn("least-loaded class size irNo (individuals)", &M317SetSummary::uof64LeastLoadedClass));
-    columns.push_back(
-        NumberColumn("extinct share (fraction of finished histories)", &M317SetSummary::uof64ExtinctShare));
-    columns.push_back(
-        NumberColumn("time to extinction mean (generations)", &M317SetSummary::uof64ExtinctionTimeMean));
-    columns.push_back(NumberColumn("final fitness mean (relative to the start; surviving finished histories)",
-                                   &M317SetSummary::uof64FinalFitnessMean));
+    for (const auto& c : caStatisticsColumns)
+        columns.push_back(
+            {c.header, [field = c.field](const M317SetSummary& s) { return strSummaryNumber(s.*field); }});
     return columns;
 }
 
