@@ -74,8 +74,6 @@ M317History HistoryFromCheckedRecord(const std::string& record, const std::strin
     h.uof64LeastLoadedClass = eParameter[enuInitialNoForRatchetFromHaigh].Value;
     h.uof64PredictedClickTime = eParameter[enuClickTimeEffectiveRatchetPredictedLL144].Value;
     h.uof64PredictedBackgroundClickTime = eParameter[enuClickTimeEffectiveBackgroundPredictedLL144].Value;
-    h.uof64Ub = eParameter[enuMutationRateBackground].Value;
-    h.uof64Sb = eParameter[enuSelectionCoefficientBackground].Value;
     h.uovecFitnessClicks = movecM317FitnessClickStream;
     // What the history determines: every value but the documentation (rfcID), what the machine
     // adds (errors and warnings it reported, its timing: err, timev, timwh, minds), and both click

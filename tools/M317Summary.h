@@ -19,8 +19,8 @@ using M317ParameterSet = std::array<double, i32SetParameterCount>;
 // Short symbol and unit of each input of a parameter set.
 extern const std::array<const char*, i32SetParameterCount> pcaSetSymbols;
 extern const std::array<const char*, i32SetParameterCount> pcaSetUnits;
-constexpr int i32SetUr = 4;
-constexpr int i32SetSr = 5;
+// Places in a parameter set.
+constexpr int i32SetK = 0, i32SetUb = 2, i32SetSb = 3, i32SetUr = 4, i32SetSr = 5;
 
 // Count, sum and sum of squares of a series of observations.
 struct M317Sums {
@@ -50,7 +50,6 @@ struct M317History {
     double uof64LeastLoadedClass = 0;             // analytic size of the least-loaded ratchet class (irNo)
     double uof64PredictedClickTime = 0;           // predicted ratchet click time (tcrpr)
     double uof64PredictedBackgroundClickTime = 0; // (tcbpr)
-    double uof64Ub = 0, uof64Sb = 0;
     std::vector<M317FitnessClickStream> uovecFitnessClicks;
     std::string uostrScience; // everything the history determines (for comparing copies)
     std::string uostrRecord;  // the record text (for recognising a record sent again)

@@ -343,7 +343,7 @@ void voiFitnessPanel(SVG& svg, const M317Summary& summary) {
                 " text-anchor=\"middle\" font-weight=\"bold\"");
     const M317History* shown = nullptr;
     for (const M317History& h : summary.uovecHistories) {
-        const double sr = h.uoSet[i32SetSr], sb = h.uof64Sb;
+        const double sr = h.uoSet[i32SetSr], sb = h.uoSet[i32SetSb];
         const bool known = (sr <= 0 && sb <= 0) || (sr >= 0 && sb >= 0);
         if (known && !h.uovecFitnessClicks.empty() &&
             (!shown || h.uovecFitnessClicks.size() > shown->uovecFitnessClicks.size()))
@@ -353,7 +353,7 @@ void voiFitnessPanel(SVG& svg, const M317Summary& summary) {
         svg.voiText((left + right) / 2, 290, "no history with fitness clicks", 17, " text-anchor=\"middle\"");
         return;
     }
-    const bool falling = shown->uoSet[i32SetSr] <= 0 && shown->uof64Sb <= 0;
+    const bool falling = shown->uoSet[i32SetSr] <= 0 && shown->uoSet[i32SetSb] <= 0;
     // Steps: generation of each click (the series holds the generations since the previous click,
     // counted from the analysis one generation after the birth) and the fitness after it.
     std::vector<std::pair<double, double>> clicks;
@@ -369,7 +369,7 @@ void voiFitnessPanel(SVG& svg, const M317Summary& summary) {
     const struct {
         double s, tc;
     } kinds[] = {{shown->uoSet[i32SetSr], shown->uof64PredictedClickTime},
-                 {shown->uof64Sb, shown->uof64PredictedBackgroundClickTime}};
+                 {shown->uoSet[i32SetSb], shown->uof64PredictedBackgroundClickTime}};
     double logRate = 0;
     bool anyPrediction = false;
     for (const auto& k : kinds)
@@ -392,10 +392,12 @@ void voiFitnessPanel(SVG& svg, const M317Summary& summary) {
                 falling ? "fitness of the fittest class (start = 1)"
                         : "fitness of the least fit class (start = 1)");
 
-    std::string subtitle = "K = " + strLabel(shown->uoSet[0]) + ", Ur = " + strLabel(shown->uoSet[i32SetUr]) +
+    std::string subtitle = "K = " + strLabel(shown->uoSet[i32SetK]) +
+                           ", Ur = " + strLabel(shown->uoSet[i32SetUr]) +
                            ", Sr = " + strLabel(shown->uoSet[i32SetSr]);
-    if (shown->uof64Ub != 0)
-        subtitle += ", Ub = " + strLabel(shown->uof64Ub) + ", Sb = " + strLabel(shown->uof64Sb);
+    if (shown->uoSet[i32SetUb] != 0)
+        subtitle +=
+            ", Ub = " + strLabel(shown->uoSet[i32SetUb]) + ", Sb = " + strLabel(shown->uoSet[i32SetSb]);
     subtitle += ", seed " + strSummaryNumber(shown->uof64Seed, 12);
     voiLegendEntry(svg, left + 10, 72,
                    "<line x1=\"" + strPx(left + 10) + "\" y1=\"72\" x2=\"" + strPx(left + 30) +

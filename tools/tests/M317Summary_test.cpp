@@ -48,7 +48,7 @@ int i32Reason(const M317Summary& s, const std::string& reason) {
 
 const M317SetSummary& SetWith(const M317Summary& s, double K, double Ur) {
     for (const M317SetSummary& set : s.uovecSets)
-        if (set.uoSet[0] == K && set.uoSet[i32SetUr] == Ur) return set;
+        if (set.uoSet[i32SetK] == K && set.uoSet[i32SetUr] == Ur) return set;
     throw std::runtime_error("no such parameter set");
 }
 
