@@ -39,7 +39,8 @@ xmllint --noout fixture_out/m317_summary.svg || fail "fixture SVG is not well-fo
 [[ $(wc -l < fixture_out/m317_summary.csv) == 4 ]] || fail "fixture: three rows"
 
 # Nothing usable: a changed record only, or an empty folder; a path that does not exist.
-sed '0,/\t300\t/s//\t301\t/' M317_RESULTS.txt | awk '{ print } /^#$/ { exit }' > edited.txt
+sed '0,/\t300\t/s//\t301\t/' M317_RESULTS.txt > all_edited.txt
+sed -n '1,/^#$/p' all_edited.txt > edited.txt   # its first record only
 if "$M317KEY" summary -o none edited.txt > none.txt 2> none_err.txt; then fail "summary of an edited record succeeded"; fi
 grep -q '1  graded BadCRC' none.txt || fail "BadCRC not counted"
 grep -q 'no usable result record' none_err.txt || fail "no clear message"
