@@ -7,8 +7,6 @@
 #include "M317ResultChecker.h"
 
 #include <array>
-#include <compare>
-#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
