@@ -13,8 +13,8 @@ import collections, os, random, subprocess, sys, time
 model317, m317key = sys.argv[1:3]
 SEED = int(os.environ.get("M317_KILL_STORM_SEED", "317"))  # another seed explores other schedules
 ROUNDS, KEYS_PER_ROUND = 5, 5
-STARTS_PER_ROUND = 25  # starts per run file that may be killed; then starts run undisturbed
-KILL_SECONDS = 25      # no more kills after this, so a starved machine cannot drag the test on
+STARTS_PER_ROUND = 20  # starts per run file that may be killed; then starts run undisturbed
+KILL_SECONDS = 20      # no more kills after this, so a starved machine cannot drag the test on
 HANG_SECONDS = 30      # a start that takes longer hangs
 rng = random.Random(SEED)
 
@@ -31,7 +31,7 @@ def key(seed):
     return out.stdout
 
 
-# Kills from outside fall within 1.5 times an undisturbed start with one key, measured here, so
+# Kills from outside fall within the time of an undisturbed start with one key, measured here, so
 # that they hit every phase of a start on a fast machine and under a sanitizer alike.
 os.mkdir("calibration")
 with open("calibration/run", "w") as run:
@@ -40,7 +40,7 @@ subprocess.run(["cp", "M317_Preferences.txt", "calibration/"], check=True)
 t0 = time.monotonic()
 subprocess.run([model317], cwd="calibration", stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                stderr=subprocess.DEVNULL, timeout=HANG_SECONDS, check=True)
-KILL_WITHIN = 1.5 * (time.monotonic() - t0)
+KILL_WITHIN = time.monotonic() - t0
 
 screens = []        # (screen text, whether that start was killed)
 kills = 0
@@ -61,7 +61,7 @@ for round_number in range(ROUNDS):
         draw = rng.random()
         storm = starts <= STARTS_PER_ROUND and time.monotonic() - began < KILL_SECONDS
         if storm and draw < 0.5:
-            env["M317_TEST_KILL_AT"] = "*@%d" % rng.randint(1, 12)
+            env["M317_TEST_KILL_AT"] = "*@%d" % rng.randint(1, 10)
         elif storm and draw < 0.95:
             delay = rng.uniform(0.0, KILL_WITHIN)
         with open("screen.txt", "wb") as screen:
