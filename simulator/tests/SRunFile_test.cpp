@@ -180,6 +180,7 @@ TEST_F(RunFileInFolder, AMissingTrailingHashLeavesTheLastCommandUnrunAndRetiresT
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!");
     EXPECT_TRUE(booExists("completed_run_file.txt"));
 }
+
 TEST_F(RunFileInFolder, ARetirementKilledHalfwayIsFinishedAndANewRunFileStartsAtItsTop) {
     // Killed after the run file got its completed name, and again after the position file went.
     for (const char* point : {"retired:run", "retired:position_in_run_file.txt"}) {

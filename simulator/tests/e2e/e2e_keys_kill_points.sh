@@ -25,8 +25,8 @@ fresh_case
 run_killed_at "replace:position_in_run_file.txt@2" screen1.txt
 grep -q '^The current position is: .*&[0-9]*#$' position_in_run_file.txt || fail "position file damaged"
 run_model317 screen2.txt
-grep -a 'Trying to' screen2.txt | grep -q 'unencodedkey\|simulate' || fail "second start ran nothing"
-grep -a -m1 $'Trying to \tsimulate' screen2.txt | grep -q ' 80 2 ' || fail "second start did not begin with the second key"
+first=$(grep -a -m1 $'Trying to \tsimulate' screen2.txt) || fail "second start ran no key"
+[[ $first == *" 80 2 "* ]] || fail "second start did not begin with the second key: $first"
 expect_each_key_once "position file"
 
 # The end of a key, between the append of its block and the deletion of " IntermediateResult".

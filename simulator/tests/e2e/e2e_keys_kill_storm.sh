@@ -60,7 +60,7 @@ for round_number in range(ROUNDS):
         delay = None
         draw = rng.random()
         storm = starts <= STARTS_PER_ROUND and time.monotonic() - began < KILL_SECONDS
-        if storm and draw < 0.5:
+        if storm and draw < 0.6:
             env["M317_TEST_KILL_AT"] = "*@%d" % rng.randint(1, 10)
         elif storm and draw < 0.95:
             delay = rng.uniform(0.0, KILL_WITHIN)
