@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "display/DisplaySettings.h"
+
 namespace trakona {
 
 // The figures of a running simulation that the status screen shows.
@@ -46,6 +48,8 @@ public:
     virtual void prepareRfLegend() = 0;
     virtual void loadSettings(const std::string& file) = 0;
     virtual void saveSettings(const std::string& file) const = 0;
+    // The preferences as loaded (defaults before loading).
+    virtual DisplaySettings preferences() const = 0;
     // Prepares the view of a new run; restored tells whether it continues an auto-saved one.
     virtual void prepareRun(bool restored) = 0;
     virtual void drawStatus(const RunStatus& status) = 0;
@@ -57,6 +61,9 @@ public:
     // the user asked to quit.
     virtual bool handleKeyboard(FrameControls& controls) = 0;
     virtual void present() = 0;
+    // Waits up to `seconds` for the user, returning early when a key is typed: the pace of frames
+    // that compute nothing.
+    virtual void waitForInput(double seconds) = 0;
     virtual void refreshPalette() = 0;
     // Processes pending window events; true when the user asked to close.
     virtual bool processMessages() = 0;

@@ -142,7 +142,8 @@ std::string genomeParameterName(std::string_view elementName, const ParseFormat&
     for (std::size_t len = 1; len < name.size(); ++len) {
         const std::string_view prefix(name.data(), len);
         bool shared = false;
-        for (std::size_t other = 1; other < format.fields.size() && !shared; ++other)
+        // The type name is the format's first field and counts as one of the others.
+        for (std::size_t other = 0; other < format.fields.size() && !shared; ++other)
             if (other != field && format.fields[other].name.size() >= len &&
                 equalsIgnoringCase(std::string_view(format.fields[other].name).substr(0, len), prefix))
                 shared = true;
@@ -151,11 +152,11 @@ std::string genomeParameterName(std::string_view elementName, const ParseFormat&
     return std::string(elementName) + name;
 }
 
-LatticeParser::LatticeParser(Genome& genome, Publish publish, std::string* log)
-    : genome_(genome), publish_(std::move(publish)), log_(log) {}
+LatticeParser::LatticeParser(Genome& genome, Publish publish, Log log)
+    : genome_(genome), publish_(std::move(publish)), log_(std::move(log)) {}
 
 void LatticeParser::logLine(const std::string& line) {
-    if (log_) *log_ += line;
+    if (log_) log_(line);
 }
 
 void LatticeParser::fatal(const std::string& text) {
@@ -271,11 +272,7 @@ std::shared_ptr<Cell> LatticeParser::parse(std::string_view text) {
 }
 
 std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
-    if (log_) {
-        *log_ += '\'';
-        log_->append(text);
-        *log_ += "'\n";
-    }
+    if (log_) logLine("'" + std::string(text) + "'\n");
     if (text.empty() || aborted_) return nullptr;
     if (depth > kMaxDepth) {
         fatal("[FATAL] Lattice statement nested too deeply");

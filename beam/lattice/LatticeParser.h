@@ -40,7 +40,8 @@ struct ParseFormat {
 ParseFormat builtInFormat(std::string_view elementName);
 
 // The genome parameter name of a field: the element name followed by the shortest prefix of the
-// field name that no other field of the format shares (nothing for a field called "Value").
+// field name that no other field of the format, the type name included, shares (nothing for a
+// field called "Value").
 std::string genomeParameterName(std::string_view elementName, const ParseFormat& format, std::size_t field);
 
 inline constexpr float kProgramVersionNumber = 4.44f; // the number in "v4.44d"
@@ -50,8 +51,11 @@ public:
     // Publishes an element's field value as a variable of the lattice's code (name, value).
     using Publish = std::function<void(const std::string& name, double value)>;
 
-    // The log receives the parse report lines when it is not null.
-    LatticeParser(Genome& genome, Publish publish, std::string* log = nullptr);
+    // Receives the lines of the parse report as they are made.
+    using Log = std::function<void(std::string_view line)>;
+
+    // The log, when given, receives the parse report.
+    LatticeParser(Genome& genome, Publish publish, Log log = {});
 
     // The statement splitter: takes the next piece of lattice text; returns 1 once a control
     // command has aborted the interpretation, else 0.
@@ -100,7 +104,7 @@ private:
 
     Genome& genome_;
     Publish publish_;
-    std::string* log_;
+    Log log_;
     // Every cell added, oldest first, with its place in that order; removed ones are skipped.
     std::vector<std::shared_ptr<Cell>> added_;
     std::unordered_map<const Cell*, std::size_t> sequence_;

@@ -9,6 +9,7 @@
 #include "lattice/Lattices.h"
 #include "sim/CellTree.h"
 #include "sim/tests/CapturedMessages.h"
+#include "sim/tests/TempFolder.h"
 
 namespace trakona {
 namespace {
@@ -138,6 +139,58 @@ TEST(LatticeInterpreter, LatticeNamesStayInTheFolder) {
     EXPECT_TRUE(said(m, "Refused file name"));
     EXPECT_FALSE(interpretLattice("missing", g, {}, kExamples.string()).machine);
     EXPECT_TRUE(said(m, "[FATAL] Machine lattice file"));
+}
+
+// The parse report and the text-stream log as they stand on disk when a fatal text is shown: a
+// fatal text may end the program there and then.
+TEST(LatticeInterpreter, ParseReportIsOnDiskWhenAFatalTextIsShown) {
+    const struct {
+        const char* lattice;
+        const char* fatal;
+        const char* reported;
+    } cases[] = {
+        {"D1 1\n%%%\nline: D1;\n", "[FATAL]", "Cannot parse '%%%'"},
+        {"D1 1\n!BOGUS\n", "[FATAL] Unknown control command !BOGUS", "'!BOGUS"},
+        {"#// only a format\n{Drift Length}\n", "[FATAL] parser.machine is still NULL",
+         "Parse format {Drift Length}"},
+    };
+    test::TempFolder dir;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    for (const auto& c : cases) {
+        fs::remove("PARSEreport.log");
+        fs::remove("parser.parsetextstream.log");
+        std::string report, stream;
+        bool fatal = false;
+        const MessageSink previous = setMessageSink([&](const std::string& text, bool) {
+            if (text.rfind(c.fatal, 0) != 0 || fatal) return;
+            fatal = true;
+            report = dir.read("PARSEreport.log");
+            stream = dir.read("parser.parsetextstream.log");
+        });
+        Genome g;
+        InterpretOptions o;
+        o.parseReport = true;
+        interpretText(c.lattice, g, "bad", o);
+        setMessageSink(previous);
+        EXPECT_TRUE(fatal) << c.lattice;
+        EXPECT_NE(report.find(c.reported), std::string::npos) << c.lattice << report;
+        EXPECT_NE(stream.find("\x95"), std::string::npos) << c.lattice;
+    }
+    fs::current_path(cwd);
+}
+
+TEST(LatticeInterpreter, UpperCaseExtensionIsListedAndOpened) {
+    CapturedMessages m;
+    test::TempFolder dir;
+    dir.write("Loud.TXT", "D1 1\nloud: D1;\n");
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(preferredLattices("none", folder), std::vector<std::string>{"Loud"});
+    Genome g;
+    const auto r = interpretLattice("Loud", g, {}, folder);
+    ASSERT_TRUE(r.machine);
+    EXPECT_EQ(r.machine->children.size(), 1u);
+    EXPECT_FALSE(said(m, "[FATAL]"));
 }
 
 TEST(Lattices, ListingPreferredChoiceAndCache) {

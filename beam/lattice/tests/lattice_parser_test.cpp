@@ -66,6 +66,18 @@ TEST(LatticeParser, GenomeParameterNamesUseShortestUniquePrefix) {
     EXPECT_EQ(genomeParameterName("x", p, 1), "x");
     const ParseFormat same = ParseFormat::parse("T Field Field");
     EXPECT_EQ(genomeParameterName("a", same, 1), "aField");
+    // The type name is the first field of the format and counts among the others.
+    const struct {
+        const char* format;
+        std::size_t field;
+        const char* name;
+    } typed[] = {
+        {"RF Radius Frequency", 1, "RF1Ra"},         {"RF Radius Frequency", 2, "RF1F"},
+        {"Solenoid Radius Field Length", 1, "RF1R"}, {"Solenoid Radius Field Length", 3, "RF1L"},
+        {"Solenoid Radius Field Sigma", 3, "RF1Si"}, {"Drift Length", 1, "RF1L"},
+    };
+    for (const auto& c : typed)
+        EXPECT_EQ(genomeParameterName("RF1", ParseFormat::parse(c.format), c.field), c.name) << c.format;
 }
 
 TEST(LatticeParser, QuadrupoleWithGenomeParameter) {
