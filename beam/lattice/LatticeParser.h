@@ -44,6 +44,11 @@ ParseFormat builtInFormat(std::string_view elementName);
 // field called "Value").
 std::string genomeParameterName(std::string_view elementName, const ParseFormat& format, std::size_t field);
 
+// The name of an element's mirror image ("~B1" gives "B1_mirror", and the image of "B1_mirror" is
+// "B1" again). Being a plain name, it makes the component listing re-create the image.
+inline constexpr std::string_view kMirrorSuffix = "_mirror";
+std::string mirrorName(std::string_view name);
+
 inline constexpr float kProgramVersionNumber = 4.44f; // the number in "v4.44d"
 
 class LatticeParser {
@@ -80,10 +85,13 @@ public:
     // holding its Value.
     std::shared_ptr<Cell> parametersCell() const;
 
-    // Limits that keep a hostile lattice from exhausting the stack or memory.
+    // Limits that keep a hostile lattice from exhausting the stack or memory: a cell of the
+    // machine takes about a kilobyte, so a few dozen bytes of repetitions and lists must not make
+    // millions of them. Cells counts every cell made and every place of a beamline filled, copies
+    // of repeated cells included.
     static constexpr int kMaxDepth = 200;
-    static constexpr std::size_t kMaxCells = 1'000'000;
-    static constexpr std::size_t kMaxChildren = 200'000;
+    static constexpr std::size_t kMaxCells = 50'000;
+    static constexpr std::size_t kMaxChildren = 50'000;
 
 private:
     std::shared_ptr<Cell> parseAt(std::string_view text, int depth);

@@ -90,16 +90,17 @@ TEST(LatticeInterpreter, ExamplesInterpretAndRoundTripThroughTheDump) {
         EXPECT_FALSE(r.machine->children.empty()) << name;
         for (const auto& t : m.texts)
             EXPECT_EQ(t.find("[FATAL]"), std::string::npos) << name << ": " << t;
-        // The dump is lattice text that gives the same machine again. Mirror images ("~B1") are
-        // named by their statement and cannot be defined under that name, so the ring is left out.
-        if (name == "fodo_ring") continue;
+        // The dump is lattice text that gives the same machine again, without a question.
+        m.texts.clear();
         Genome again;
         auto back = interpretText(dumpCellTree(*r.machine), again, name);
         ASSERT_TRUE(back.machine) << name;
         expectSameMachine(*r.machine, *back.machine);
+        for (const auto& t : m.texts)
+            EXPECT_EQ(t.find("[WARNING]"), std::string::npos) << name << ": " << t;
         ++count;
     }
-    EXPECT_GE(count, 3);
+    EXPECT_GE(count, 4);
 }
 
 TEST(LatticeInterpreter, ExampleMachinesHaveTheirShapes) {
@@ -110,7 +111,7 @@ TEST(LatticeInterpreter, ExampleMachinesHaveTheirShapes) {
     // 3*FODO (12), ARC (3), -FODO (4), ~ARC (3).
     ASSERT_EQ(ring.machine->children.size(), 22u);
     EXPECT_EQ(ring.machine->children[13]->name, "B1");
-    EXPECT_EQ(ring.machine->children[20]->name, "~B1");
+    EXPECT_EQ(ring.machine->children[20]->name, "B1_mirror");
     EXPECT_DOUBLE_EQ(ring.machine->children[20]->number("Angle"),
                      -ring.machine->children[13]->number("Angle"));
     EXPECT_EQ(ring.machine->children[15]->name, "D1"); // -FODO starts with D1
