@@ -5,7 +5,7 @@
 #include "lattice/Cish.h"
 #include "lattice/LatticeParser.h"
 #include "platform/Files.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/MessageChannel.h"
 #include "sim/ProgramPaths.h"
 
