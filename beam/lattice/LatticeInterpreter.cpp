@@ -6,8 +6,8 @@
 #include "lattice/LatticeParser.h"
 #include "platform/Files.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/ProgramPaths.h"
+#include "common/MessageChannel.h"
+#include "common/ProgramPaths.h"
 
 namespace trakona {
 

@@ -6,10 +6,10 @@
 #include "lattice/LatticeInterpreter.h"
 #include "platform/Clock.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/ParticleTypes.h"
-#include "sim/Proximity.h"
-#include "sim/SettingsList.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
+#include "physics/ParticleTypes.h"
+#include "physics/Proximity.h"
 
 namespace trakona {
 

@@ -16,10 +16,10 @@
 #include "platform/System.h"
 #include "common/Ascii.h"
 #include "sim/AutoSave.h"
+#include "physics/Cell.h"
 #include "sim/BatteryWatch.h"
-#include "sim/Cell.h"
 #include "sim/FramePacing.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 #include "sim/UserName.h"
 
 namespace trakona {

@@ -10,7 +10,7 @@
 #include "lattice/Cish.h"
 #include "lattice/CishReducer.h"
 #include "lattice/CishTokenizer.h"
-#include "sim/tests/CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "common/tests/CapturedMessages.h"
 #include "lattice/LatticeInterpreter.h"
 #include "lattice/Lattices.h"
-#include "sim/CellTree.h"
-#include "sim/tests/CapturedMessages.h"
-#include "sim/tests/TempFolder.h"
+#include "physics/CellTree.h"
 
 namespace trakona {
 namespace {
@@ -17,6 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(__FILE__).parent_path() / "../../../examples/trakona/lattices";
+
+// A fresh folder for one test, removed afterwards.
+struct ScratchFolder {
+    fs::path path =
+        fs::temp_directory_path() / ("lattice_interpreter_test_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchFolder() { fs::create_directories(path); }
+    ~ScratchFolder() { fs::remove_all(path); }
+    std::string read(const char* name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
 
 bool said(const CapturedMessages& m, std::string_view part) {
     for (const auto& t : m.texts)
@@ -155,9 +168,9 @@ TEST(LatticeInterpreter, ParseReportIsOnDiskWhenAFatalTextIsShown) {
         {"#// only a format\n{Drift Length}\n", "[FATAL] parser.machine is still NULL",
          "Parse format {Drift Length}"},
     };
-    test::TempFolder dir;
+    ScratchFolder dir;
     const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
+    fs::current_path(dir.path);
     for (const auto& c : cases) {
         fs::remove("PARSEreport.log");
         fs::remove("parser.parsetextstream.log");
@@ -183,9 +196,9 @@ TEST(LatticeInterpreter, ParseReportIsOnDiskWhenAFatalTextIsShown) {
 
 TEST(LatticeInterpreter, UpperCaseExtensionIsListedAndOpened) {
     CapturedMessages m;
-    test::TempFolder dir;
-    dir.write("Loud.TXT", "D1 1\nloud: D1;\n");
-    const std::string folder = dir.path().string();
+    ScratchFolder dir;
+    std::ofstream(dir.path / "Loud.TXT") << "D1 1\nloud: D1;\n";
+    const std::string folder = dir.path.string();
     EXPECT_EQ(preferredLattices("none", folder), std::vector<std::string>{"Loud"});
     Genome g;
     const auto r = interpretLattice("Loud", g, {}, folder);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "FakeDisplay.h"
+#include "common/MessageChannel.h"
 #include "platform/Console.h"
-#include "sim/MessageChannel.h"
 
 using namespace trakona;
 using ::testing::internal::CaptureStderr;
