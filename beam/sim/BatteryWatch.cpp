@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Signals.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 namespace trakona {
 

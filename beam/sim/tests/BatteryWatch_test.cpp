@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 #include "sim/BatteryWatch.h"
 
 using namespace trakona;

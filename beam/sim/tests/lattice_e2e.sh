@@ -86,8 +86,8 @@ expect_out "[FATAL] Lattice newer gave no machine: listcomponents.txt not writte
 ok
 
 lattice_case background_output
-out=$("$dir/trakona" -b -once single_drift </dev/null 2>/dev/null)
-[ -z "$out" ] || fail "background mode wrote to standard output: $(printf '%q' "$out")"
+bytes=$("$dir/trakona" -b -once single_drift </dev/null 2>/dev/null | wc -c)
+[ "$bytes" = 0 ] || fail "background mode wrote $bytes bytes to standard output"
 ok
 
 lattice_case view_outside_graphics
