@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "lattice/Cish.h"
-#include "lattice/LatticeParser.h"
-#include "platform/Files.h"
 #include "common/Ascii.h"
 #include "common/MessageChannel.h"
 #include "common/ProgramPaths.h"
+#include "lattice/Cish.h"
+#include "lattice/LatticeParser.h"
+#include "platform/Files.h"
 
 namespace trakona {
 

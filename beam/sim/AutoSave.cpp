@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/Files.h"
-#include "platform/Sha256.h"
 #include "common/Ascii.h"
 #include "common/MessageChannel.h"
 #include "common/SettingsList.h"
+#include "platform/Files.h"
+#include "platform/Sha256.h"
 
 namespace trakona {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/tests/CapturedMessages.h"
 #include "TempFolder.h"
-#include "sim/AutoSave.h"
 #include "common/MessageChannel.h"
+#include "common/tests/CapturedMessages.h"
+#include "sim/AutoSave.h"
 
 using namespace trakona;
 
