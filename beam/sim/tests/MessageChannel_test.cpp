@@ -115,13 +115,12 @@ TEST_F(Channel, TypeAheadDoesNotAnswerTheQuestion) {
         ASSERT_GT(write(master, typedBefore, std::strlen(typedBefore)), 0);
         usleep(20000); // the bytes reach the terminal's input queue
         MessageChannelHooks hooks;
-        hooks.exit = [this](int code) { exits.push_back(code); };
         hooks.readKey = [master] {
             EXPECT_EQ(write(master, "y", 1), 1); // pressed once the question is there
             return platform::console::readKey();
         };
         setMessageChannelHooks(hooks);
-        const std::string out = console([] { show("[WARNING] Check this"); });
+        const std::string out = console([this] { say("[WARNING] Check this"); });
         EXPECT_TRUE(exits.empty()) << "typed before: " << typedBefore;
         EXPECT_NE(out.find("Continue (Y/N/These/All)? Y"), std::string::npos) << out;
     }
