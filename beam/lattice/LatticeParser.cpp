@@ -1,36 +1,28 @@
 #include "lattice/LatticeParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <unordered_set>
 
-#include "sim/AsciiCase.h"
-#include "sim/MessageChannel.h"
-#include "sim/Units.h"
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/Numbers.h"
+#include "physics/Units.h"
 
 namespace trakona {
 
 namespace {
 
 bool isNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
-bool isLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c));
+    return asciiLetter(c) || asciiDigit(c) || c == '_' || c == '-';
 }
 // Whether the name holds any of the parts, ignoring case.
 bool holdsAny(std::string_view name, std::initializer_list<std::string_view> parts) {
     for (const auto part : parts)
         if (containsIgnoringCase(name, part)) return true;
     return false;
-}
-std::string formatNumber(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lg", v);
-    return buf;
 }
 std::size_t nameLength(std::string_view text) {
     std::size_t n = 0;
@@ -43,12 +35,10 @@ std::size_t nameLength(std::string_view text) {
 // between a letter, digit, quote or "]" and a following letter, digit, quote, "[", ".", "-" or
 // "+"; trailing ";" dropped. Runs of blanks keep at most their last one.
 std::string normalForm(std::string_view text) {
-    auto before = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == ']';
-    };
+    auto before = [](char c) { return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == ']'; };
     auto after = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '[' || c == '.' ||
-               c == '-' || c == '+';
+        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == '[' || c == '.' || c == '-' ||
+               c == '+';
     };
     std::string out;
     out.reserve(text.size());
@@ -65,6 +55,18 @@ std::string normalForm(std::string_view text) {
     while (!out.empty() && out.back() == ';')
         out.pop_back();
     return out;
+}
+
+// Whether two elements are the same definition: kind, type and attributes in order.
+bool sameElement(const Cell& a, const Cell& b) {
+    if (!a.isElement() || !b.isElement() || a.kind != b.kind || a.type != b.type ||
+        a.attributes.size() != b.attributes.size())
+        return false;
+    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
+        const Attribute &x = a.attributes[i], &y = b.attributes[i];
+        if (x.name != y.name || x.kind != y.kind || x.number != y.number || x.text != y.text) return false;
+    }
+    return true;
 }
 
 const ParseFormat& parameterFormat() {
@@ -136,13 +138,20 @@ ParseFormat builtInFormat(std::string_view elementName) {
     return ParseFormat::parse(spec);
 }
 
+std::string mirrorName(std::string_view name) {
+    const std::size_t plain = name.size() - std::min(name.size(), kMirrorSuffix.size());
+    if (plain > 0 && name.substr(plain) == kMirrorSuffix) return std::string(name.substr(0, plain));
+    return std::string(name) + std::string(kMirrorSuffix);
+}
+
 std::string genomeParameterName(std::string_view elementName, const ParseFormat& format, std::size_t field) {
     const std::string& name = format.fields[field].name;
     if (equalsIgnoringCase(name, "Value")) return std::string(elementName);
     for (std::size_t len = 1; len < name.size(); ++len) {
         const std::string_view prefix(name.data(), len);
         bool shared = false;
-        for (std::size_t other = 1; other < format.fields.size() && !shared; ++other)
+        // The type name is the format's first field and counts as one of the others.
+        for (std::size_t other = 0; other < format.fields.size() && !shared; ++other)
             if (other != field && format.fields[other].name.size() >= len &&
                 equalsIgnoringCase(std::string_view(format.fields[other].name).substr(0, len), prefix))
                 shared = true;
@@ -151,11 +160,11 @@ std::string genomeParameterName(std::string_view elementName, const ParseFormat&
     return std::string(elementName) + name;
 }
 
-LatticeParser::LatticeParser(Genome& genome, Publish publish, std::string* log)
-    : genome_(genome), publish_(std::move(publish)), log_(log) {}
+LatticeParser::LatticeParser(Genome& genome, Publish publish, Log log)
+    : genome_(genome), publish_(std::move(publish)), log_(std::move(log)) {}
 
 void LatticeParser::logLine(const std::string& line) {
-    if (log_) *log_ += line;
+    if (log_) log_(line);
 }
 
 void LatticeParser::fatal(const std::string& text) {
@@ -271,11 +280,7 @@ std::shared_ptr<Cell> LatticeParser::parse(std::string_view text) {
 }
 
 std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
-    if (log_) {
-        *log_ += '\'';
-        log_->append(text);
-        *log_ += "'\n";
-    }
+    if (log_) logLine("'" + std::string(text) + "'\n");
     if (text.empty() || aborted_) return nullptr;
     if (depth > kMaxDepth) {
         fatal("[FATAL] Lattice statement nested too deeply");
@@ -324,8 +329,11 @@ std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
     if (!defined(cell.get())) {
         const auto it = byName_.find(lowerName(cell->name));
         if (it != byName_.end() && !it->second.empty()) {
-            show("[WARNING] Element '" + cell->name + "' overwritten");
-            removeCell(it->second.back().get());
+            // Defining a name again with the very same values (as the component listing does
+            // for every position of a cell) overwrites nothing worth a question.
+            const Cell& old = *it->second.back();
+            if (!sameElement(old, *cell)) show("[WARNING] Element '" + cell->name + "' overwritten");
+            removeCell(&old);
         }
         addCell(cell);
     }
@@ -456,6 +464,7 @@ std::shared_ptr<Cell> LatticeParser::list(std::string_view text, int depth) {
     std::unordered_set<const Cell*> seen;
     for (auto it = result->children.rbegin(); it != result->children.rend(); ++it) {
         if (seen.insert(it->get()).second) continue;
+        if (!roomFor(1)) return nullptr;
         auto copy = deepCopy(**it);
         addCell(copy);
         *it = std::move(copy);
@@ -470,17 +479,21 @@ std::shared_ptr<Cell> LatticeParser::mirror(std::string_view text, std::string_v
     if (inner->isElement()) {
         const bool straight = inner->has("angle") || equalsIgnoringCase(inner->type, "drift");
         if (straight && inner->number("angle") == 0) return inner;
-        auto image = Cell::element(std::string(text), inner->type);
+        auto image = Cell::element(mirrorName(inner->name), inner->type);
         image->kind = inner->kind;
         image->attributes = inner->attributes;
         image->negate("angle");
+        // The image made before is found by its name while it still fits.
+        if (auto made = findCell(image->name); made && sameElement(*made, *image)) return made;
+        if (!roomFor(1)) return nullptr;
         return image;
     }
     auto image = Cell::composite(std::string(text));
     const auto children = inner->children; // parsing may change the cell list, not this copy
     for (const auto& child : children) {
-        const std::string statement =
-            !child->name.empty() && child->name[0] == '~' ? child->name.substr(1) : "~" + child->name;
+        // An image's image is the cell it was made from.
+        const std::string back = mirrorName(child->name);
+        const std::string statement = back.size() < child->name.size() ? back : "~" + child->name;
         auto mirrored = parseAt(statement, depth + 1);
         if (aborted_ || limitReported_) return nullptr;
         if (mirrored && !appendItem(*image, mirrored)) return nullptr;
@@ -554,7 +567,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             const std::size_t end = close == std::string_view::npos ? text.size() : close;
             cell->setText(field.name, std::string(text.substr(i + 1, end - i - 1)));
             i = close == std::string_view::npos ? text.size() : close + 1;
-        } else if (isLetter(c)) {
+        } else if (asciiLetter(c)) {
             std::size_t end = i;
             while (end < text.size() && !asciiSpace(text[end]))
                 ++end;
@@ -577,7 +590,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
     if (log_) {
         std::string line = "Element " + cell->name + " is of type " + cell->type + ": ";
         for (const auto& a : cell->attributes)
-            line += a.kind == AttributeKind::Number ? a.name + "=" + formatNumber(a.number) + " "
+            line += a.kind == AttributeKind::Number ? a.name + "=" + formatLg(a.number) + " "
                                                     : a.name + "=\"" + a.text + "\" ";
         logLine(line + "\n");
     }

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 #include "platform/Files.h"
 #include "platform/Sha256.h"
-#include "sim/AsciiCase.h"
-#include "sim/MessageChannel.h"
-#include "sim/SettingsList.h"
 
 namespace trakona {
 

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 #include "lattice/LatticeInterpreter.h"
+#include "physics/ParticleTypes.h"
+#include "physics/Proximity.h"
 #include "platform/Clock.h"
-#include "sim/AsciiCase.h"
-#include "sim/MessageChannel.h"
-#include "sim/Proximity.h"
-#include "sim/SettingsList.h"
 
 namespace trakona {
 
@@ -40,11 +41,8 @@ void readRunSettings(const Cell& p, Simulation& sim) {
     for (const auto& a : p.attributes) {
         if (a.name.size() <= 6 || !equalsIgnoringCase(std::string_view(a.name).substr(0, 6), "allow_"))
             continue;
-        const std::string species = a.name.substr(6);
-        const auto& table = speciesTable();
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].name == species)
-                setAllowed(sim.allow, static_cast<int>(i), truncated(p.number(a.name)) != 0);
+        const int species = speciesByName(std::string_view(a.name).substr(6), NameMatch::Exact);
+        if (species >= 0) setAllowed(sim.allow, species, truncated(p.number(a.name)) != 0);
     }
 }
 

@@ -4,26 +4,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
 #include "display/TextDisplay.h"
+#include "lattice/Lattices.h"
+#include "physics/Cell.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
-#include "sim/AsciiCase.h"
 #include "sim/AutoSave.h"
-#include "sim/Cell.h"
+#include "sim/BatteryWatch.h"
 #include "sim/FramePacing.h"
-#include "sim/MessageChannel.h"
 #include "sim/UserName.h"
 
 namespace trakona {
 
 namespace {
 constexpr int kMaxBuildAttempts = 1000;
+// A frame that computes nothing (paused, or a lattice viewed) waits this long for the user, so
+// that the display shows at about 20 frames a second and the processor stays free.
+constexpr double kIdleFrameSeconds = 0.05;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
 // printf-style formatting into a string of any length.
@@ -36,7 +42,14 @@ template <class... Args> std::string format(const char* fmt, Args... args) {
 
 class MainLoop {
 public:
-    MainLoop(std::string line, RunOperations ops) : line_(std::move(line)), ops_(std::move(ops)) {}
+    MainLoop(std::string line, RunOperations& ops) : line_(std::move(line)), ops_(ops) {}
+    // Also when a fatal text unwinds through the loop: the channel lets go of the display before
+    // the display restores the terminal.
+    ~MainLoop() {
+        if (display_) configureMessageChannel(cmd_.mode, nullptr);
+    }
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
     int run();
 
 private:
@@ -55,7 +68,7 @@ private:
     void endDisplay();
 
     std::string line_;
-    RunOperations ops_;
+    RunOperations& ops_;
     Settings settings_;
     CommandLine cmd_;
     SimulationTemplate template_;
@@ -64,6 +77,7 @@ private:
     std::unique_ptr<Display> display_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> loadBalanceLog_{nullptr, std::fclose};
     AutoSave autoSave_{"autogfx.sav", kVersion};
+    BatteryWatch battery_;
 
     // Frame state.
     FrameControls controls_;
@@ -74,6 +88,8 @@ private:
     std::pair<int, int> mouseCentre_{0, 0};
     std::string runLattice_;
     bool restored_ = false;
+    // The frames' own draws for palette refreshes, apart from the optimiser's C library generator.
+    std::minstd_rand paletteRandom_{static_cast<std::minstd_rand::result_type>(platform::tickCount())};
 };
 
 void MainLoop::applyCommandLine() {
@@ -127,6 +143,8 @@ void MainLoop::initialise() {
             display_ = std::make_unique<TextDisplay>();
             display_->open(0, 0, kTitle);
         }
+        // The display's preferences (help at start, auto view) govern it from its first frame.
+        display_->loadSettings(kDisplaySettingsFile);
         display_->loadFont("font.dat", "normal");
         display_->loadFont("fontsmall.dat", "small");
         display_->setProfileFont("small");
@@ -148,16 +166,13 @@ void MainLoop::initialise() {
                         size, kRtdSize));
     ops_.initTransfer(settings_);
     if (settings_.autoSend || cmd_.sendAndQuit) readUser();
-    if (display_) {
-        display_->loadSettings(kDisplaySettingsFile);
-    }
 }
 
 void MainLoop::readUser() {
     const UserNameResult r = readUserName(cmd_.mode, display_.get());
     if (!r.name) {
         endDisplay();
-        std::exit(r.exitCode);
+        throw ProgramExit(r.exitCode);
     }
     userName_ = *r.name;
 }
@@ -201,7 +216,7 @@ bool MainLoop::chooseDesign(Design& design) {
             return false;
         }
     }
-    if (!design.genome.has_value()) ops_.makeGenome(context(), design, cmd_.recheck ? -1 : -2);
+    if (!design.genome) ops_.makeGenome(context(), design, cmd_.recheck ? -1 : -2);
     return true;
 }
 
@@ -279,8 +294,12 @@ int MainLoop::runLoop() {
             endDisplay();
             return 0;
         }
+        if (cmd_.viewMode && cmd_.mode != RunMode::Graphics) {
+            // Nothing would ever end a run that is neither simulated nor shown.
+            show("Lattice viewing mode needs graphics mode: the lattice was built, nothing more to do");
+            return 0;
+        }
 
-        firstRun = false;
         stopCode_ = 0;
         show("- Starting -");
         if (cmd_.mode == RunMode::Graphics) {
@@ -288,12 +307,16 @@ int MainLoop::runLoop() {
             const auto [w, h] = display_->screenSize();
             mouseCentre_ = {w / 2, h / 2};
             controls_.stepsPerFrame = 1;
-            controls_.autoFrameRate = cmd_.autoFrameRate;
-            controls_.autoView = cmd_.autoView;
+            if (firstRun) {
+                // Later runs keep what the keys made of these.
+                controls_.autoFrameRate = cmd_.autoFrameRate;
+                controls_.autoView = cmd_.autoView && display_->preferences().autoView;
+            }
         } else {
-            std::printf("\n");
+            if (cmd_.mode == RunMode::Console) std::printf("\n"); // background mode writes nothing
             controls_.simulating = true;
         }
+        firstRun = false;
         if (cmd_.viewMode) controls_.simulating = false;
         if (cmd_.outerLoop) sim->setTMax(4e-9);
         const double now = platform::programClock();
@@ -384,7 +407,8 @@ void MainLoop::frame(RunSimulation& sim) {
             stopCode_ = 2;
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;
         display_->present();
-        if (std::rand() % 10 == 0) display_->refreshPalette();
+        if (paletteRandom_() % 10 == 0) display_->refreshPalette();
+        if (!controls_.simulating && stopCode_ == 0) display_->waitForInput(kIdleFrameSeconds);
     } else if (cmd_.mode == RunMode::Background && platform::closeRequested()) {
         stopCode_ = 2;
     }
@@ -402,12 +426,7 @@ void MainLoop::saveIfDue(RunSimulation& sim, const Design& design, bool force) {
 }
 
 void MainLoop::throttleAndSleep() {
-    if (settings_.sleepOnBattery) {
-        while (platform::acLineStatus() == platform::AcLine::Offline) {
-            show("On battery power, sleeping...");
-            platform::sleepMilliseconds(30000);
-        }
-    }
+    if (settings_.sleepOnBattery && !battery_.sleepWhileOnBattery()) stopCode_ = 2;
     if (settings_.cpuThrottle < 100) {
         const long long ms =
             throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);
@@ -438,8 +457,8 @@ std::string applyConfigurationSet(const std::string& set, const std::string& pat
     return message;
 }
 
-int runProgram(const std::string& commandLine, RunOperations ops) {
-    MainLoop loop(commandLine, std::move(ops));
+int runProgram(const std::string& commandLine, RunOperations& ops) {
+    MainLoop loop(commandLine, ops);
     return loop.run();
 }
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/tests/CapturedMessages.h"
+#include "physics/CellTypes.h"
 #include "sim/BuildSimulation.h"
-#include "sim/CellTypes.h"
 #include "sim/SimulationOperations.h"
-#include "sim/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {
@@ -65,6 +65,36 @@ TEST(BuildSimulation, RunSettingsAndParamSwitches) {
     Simulation q = buildSimulation("pitched", g, o);
     EXPECT_EQ(q.effectiveSeed, 16u);
     EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), "Using seed 10+3*2 = 16"), m.texts.end());
+}
+
+TEST(BuildSimulation, AllowParametersNameSpeciesAsTheSpeciesTableDoes) {
+    struct Case {
+        const char* parameter;
+        int species; // -1: none changes
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"allow_nu_mu", NuMu, nullptr},
+        {"allow_NU_MUBAR", NuMuBar, nullptr},
+        {"allow_Muon", MuPlus, nullptr},
+        {"ALLOW_pion", PiPlus, nullptr},
+        {"allow_electron", Electron, nullptr},
+        {"allow_Positron", Positron, nullptr},
+        {"allow_gluon", -1, "[WARNING] Unrecognised particle species 'gluon'"},
+    };
+    LatticeFolder f;
+    for (const auto& c : cases) {
+        CapturedMessages m;
+        f.write("allow", std::string(c.parameter) + "=0\nD1 1\n");
+        Genome g;
+        Simulation sim = buildSimulation("allow", g, f.options());
+        ASSERT_TRUE(sim.machine) << c.parameter;
+        for (int i = 0; i < kSpeciesCount; ++i)
+            EXPECT_EQ(allowed(sim.allow, i), i != c.species) << c.parameter << " species " << i;
+        if (c.warning) {
+            EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), c.warning), m.texts.end()) << c.parameter;
+        }
+    }
 }
 
 TEST(BuildSimulation, MomentsAperturesEveryInterval) {
@@ -139,8 +169,7 @@ TEST(BuildSimulation, OldLatticeListing) {
 }
 
 TEST(BuildSimulation, OperationsReportCellTypeSizesAndKeepTheGenome) {
-    RunOperations ops = defaultOperations();
-    addSimulationOperations(ops);
+    SimulationOperations ops;
     const auto sizes = ops.cellTypeDataSizes();
     ASSERT_EQ(sizes.size(), 9u);
     EXPECT_EQ(sizes[5], (std::pair<std::string, int>("-aperture", 368)));
@@ -151,10 +180,8 @@ TEST(BuildSimulation, OperationsReportCellTypeSizesAndKeepTheGenome) {
     std::string user;
     RunContext ctx{settings, cmd, t, user, 1, nullptr};
     ops.makeGenome(ctx, d, -2);
-    auto g = designGenome(d);
-    ASSERT_TRUE(g);
-    g->set("x", 5);
-    EXPECT_EQ(designGenome(d)->find("x")->level, 5); // shared, not copied
+    ASSERT_TRUE(d.genome); // an empty genome is a random design
+    EXPECT_EQ(d.genome->size(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+#include "physics/Cell.h"
+
+#include <algorithm>
+
+#include "common/Ascii.h"
+
+namespace trakona {
+
+Vec3 Frame::rotate(const Vec3& l) const {
+    return {r[0][0] * l.x + r[0][1] * l.y + r[0][2] * l.z, r[1][0] * l.x + r[1][1] * l.y + r[1][2] * l.z,
+            r[2][0] * l.x + r[2][1] * l.y + r[2][2] * l.z};
+}
+
+Vec3 Frame::toWorld(const Vec3& local) const {
+    return origin + rotate(local);
+}
+
+Vec3 Frame::toLocal(const Vec3& world) const {
+    const Vec3 d = world - origin;
+    return {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z, r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
+            r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
+}
+
+void Box::include(const Vec3& p) {
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+void Box::include(const Box& b) {
+    if (b.empty()) return;
+    include(b.min);
+    include(b.max);
+}
+
+void Box::enlarge(double by) {
+    min -= Vec3{by, by, by};
+    max += Vec3{by, by, by};
+}
+
+std::shared_ptr<Cell> Cell::element(std::string name, std::string type) {
+    auto c = std::make_shared<Cell>();
+    c->name = std::move(name);
+    c->kind = CellKind::Element;
+    c->type = std::move(type);
+    return c;
+}
+
+std::shared_ptr<Cell> Cell::composite(std::string name) {
+    auto c = std::make_shared<Cell>();
+    c->name = std::move(name);
+    c->kind = CellKind::Composite;
+    return c;
+}
+
+const Attribute* Cell::attribute(std::string_view attr) const {
+    for (const auto& a : attributes)
+        if (equalsIgnoringCase(a.name, attr)) return &a;
+    return nullptr;
+}
+
+Attribute* Cell::attribute(std::string_view attr) {
+    for (auto& a : attributes)
+        if (equalsIgnoringCase(a.name, attr)) return &a;
+    return nullptr;
+}
+
+double Cell::number(std::string_view attr) const {
+    const Attribute* a = attribute(attr);
+    return a && a->kind == AttributeKind::Number ? a->number : 0;
+}
+
+std::string Cell::text(std::string_view attr) const {
+    const Attribute* a = attribute(attr);
+    return a && a->kind == AttributeKind::Text ? a->text : std::string();
+}
+
+void Cell::setNumber(std::string_view attr, double value) {
+    Attribute* a = attribute(attr);
+    if (!a) {
+        a = &attributes.emplace_back();
+        a->name = std::string(attr);
+    }
+    a->kind = AttributeKind::Number;
+    a->number = value;
+    a->text.clear();
+}
+
+void Cell::setText(std::string_view attr, std::string value) {
+    Attribute* a = attribute(attr);
+    if (!a) {
+        a = &attributes.emplace_back();
+        a->name = std::string(attr);
+    }
+    a->kind = AttributeKind::Text;
+    a->number = 0;
+    a->text = std::move(value);
+}
+
+void Cell::negate(std::string_view attr) {
+    Attribute* a = attribute(attr);
+    if (a && a->kind == AttributeKind::Number) a->number = -a->number;
+}
+
+void Cell::insertChild(int i, std::shared_ptr<Cell> child) {
+    const int n = static_cast<int>(children.size());
+    int at = i < 0 ? n + 1 + i : i;
+    at = std::clamp(at, 0, n);
+    children.insert(children.begin() + at, std::move(child));
+}
+
+Cell* Cell::findChild(std::string_view childName) const {
+    for (const auto& c : children)
+        if (c && equalsIgnoringCase(c->name, childName)) return c.get();
+    return nullptr;
+}
+
+std::shared_ptr<Cell> deepCopy(const Cell& cell) {
+    auto copy = std::make_shared<Cell>();
+    copy->name = cell.name;
+    copy->kind = cell.kind;
+    copy->type = cell.type;
+    copy->attributes = cell.attributes;
+    copy->row = cell.row;
+    copy->scatter = cell.scatter;
+    copy->arc = cell.arc;
+    copy->entry = cell.entry;
+    copy->component = cell.component;
+    copy->box = cell.box;
+    copy->rtd = cell.rtd;
+    copy->loss = cell.loss;
+    copy->children.reserve(cell.children.size());
+    for (const auto& c : cell.children)
+        if (c) copy->children.push_back(deepCopy(*c));
+    return copy;
+}
+
+} // namespace trakona
