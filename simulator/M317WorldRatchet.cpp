@@ -419,9 +419,14 @@ inline void voiPrefetchIndividual(const EIndividual* individual) {
     __builtin_prefetch(reinterpret_cast<const char*>(individual) + 64);
 }
 
-// An individual's own actualisation (new state becomes old state) with its interrupt check.
-inline void voiActualizeIndividual(EIndividual* individual) {
+// How many parents ahead the walk asks for, when it knows them from the population's row.
+constexpr int i32ParentsAhead = 8;
+
+// An individual's own actualisation (new state becomes old state) with its interrupt check; the
+// row records it as a parent of the next generation.
+inline void voiActualizeIndividual(EIndividual* individual, M317ParentRow& row) {
     static_cast<M317IndFemale*>(individual)->M317IndFemale::voiActualize();
+    row.voiRecordNewborn(individual);
     voiCheckInterrupts();
 }
 
@@ -491,6 +496,8 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                     eProgressInd = 0;
                     EIndividual* const first = &population.uoindInternalFirst;
                     EIndividual* const last = &population.uoindInternalLast;
+                    M317ParentRow& row = population.uorowParents;
+                    row.voiStartGeneration(population.i32GetLowerObjectsCounter());
                     if (population.i32GetLowerObjectsCounter() > 0) {
                         // The newborns are actualised while the parents reproduce rather than in a second
                         // walk over the new list afterwards: a newborn's new state is final as soon as
@@ -500,14 +507,21 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                         // before the next parent in the new list (its successor may still change).
                         EIndividual* tail = first;
                         EIndividual* parent = first->poindsOld.ppinoNextIndividual;
-                        voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
+                        // The list is scattered over memory, so every parent is a cache miss. With the
+                        // row the walk asks for the parent several steps ahead; without it only for the
+                        // parent after next (the next one was asked for one step ago), since finding
+                        // any later one means waiting for the misses in between.
+                        const bool ahead = M317PopHumanMito::lobooWalkByParentRow && row.booHasParents();
+                        if (ahead)
+                            for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
+                        else
+                            voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
                         SController& ceo = eCEO;
                         while (parent != last) {
                             EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
-                            // The walk is a chain of cache misses: ask for the parent after next now
-                            // (the next one was asked for one step ago), so each load has a whole
-                            // step to arrive.
-                            if (following != last)
+                            if (ahead)
+                                voiPrefetchIndividual(row.inoNextParent());
+                            else if (following != last)
                                 voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
                             static_cast<M317IndFemale*>(parent)->M317IndFemale::voiEvolveAndObserveOneStep();
                             ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
@@ -515,17 +529,17 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                             voiCheckInterrupts();
                             EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
                             if (daughter != following) {
-                                if (tail != first) voiActualizeIndividual(tail);
+                                if (tail != first) voiActualizeIndividual(tail, row);
                                 while (daughter->poindsNew.ppinoNextIndividual != following) {
                                     EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                                    voiActualizeIndividual(daughter);
+                                    voiActualizeIndividual(daughter, row);
                                     daughter = next;
                                 }
                                 tail = daughter;
                             }
                             parent = following;
                         }
-                        if (tail != first) voiActualizeIndividual(tail);
+                        if (tail != first) voiActualizeIndividual(tail, row);
                         population.voiActualize();
                     } else {
                         // No parents (the initial population): the members of the new list are actualised
@@ -533,7 +547,7 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                         population.voiActualize();
                         for (EIndividual* member = first->poindsNew.ppinoNextIndividual; member != last;) {
                             EIndividual* const next = member->poindsNew.ppinoNextIndividual;
-                            voiActualizeIndividual(member);
+                            voiActualizeIndividual(member, row);
                             member = next;
                         }
                     }
