@@ -32,12 +32,17 @@ void voiDatedMessage(std::int32_t t, const char* separator, const char* text) {
 
 } // namespace
 
-void M317ParentRow::voiStartGeneration(std::int32_t parents) {
-    // Room for both generations while one is read and the next written: the population's size and
-    // a margin for its growth within a generation. Grown rarely, and only at a generation's start.
-    const std::int64_t needed = std::int64_t(parents) + parents / 32 + 4096;
-    if (uoi32Capacity < needed) {
-        const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(needed + needed / 4, INT32_MAX));
+void M317ParentRow::voiStartGeneration(std::int32_t parents, std::int32_t size) {
+    // Parents not yet read and newborns share the ring: room for the population's size and a margin
+    // for its growth within a generation (the sum of Poisson numbers of daughters wanders by about
+    // the square root of the size). Allocated at the first generation, and again only if the
+    // population outgrows it.
+    const std::int64_t population = std::max(parents, size);
+    const std::int64_t margin = size / 64 + 4096;
+    if (uoi32Capacity < population + margin / 2) {
+        // A population that outgrew the ring gets more than it needs now, so it does not grow each time.
+        const std::int64_t grown = population + (uoi32Capacity == 0 ? margin : margin + population / 8);
+        const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(grown, INT32_MAX));
         std::unique_ptr<EIndividual*[]> ring(new EIndividual*[std::size_t(capacity)]);
         for (std::int32_t i = 0; i < uoi32Newborns; ++i)
             ring[std::size_t(i)] = uoppRing[std::size_t((uoi32FirstNewborn + i) % uoi32Capacity)];

@@ -37,7 +37,8 @@ class M317ParentRow {
 public:
     // Starts a generation of `parents` parents: the newborns recorded in the previous one are read
     // as its parents (if they were all recorded and are as many), and the new newborns are recorded.
-    void voiStartGeneration(std::int32_t parents);
+    // `size` is the population size to make room for (both generations fit in about that much).
+    void voiStartGeneration(std::int32_t parents, std::int32_t size);
     // Whether the parents of this generation were recorded.
     bool booHasParents() const { return uobooParentsValid; }
     // The next recorded parent (in list order), null after the last.

@@ -497,7 +497,7 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                     EIndividual* const first = &population.uoindInternalFirst;
                     EIndividual* const last = &population.uoindInternalLast;
                     M317ParentRow& row = population.uorowParents;
-                    row.voiStartGeneration(population.i32GetLowerObjectsCounter());
+                    row.voiStartGeneration(population.i32GetLowerObjectsCounter(), population.uopopsNew.uoi32Capacity);
                     if (population.i32GetLowerObjectsCounter() > 0) {
                         // The newborns are actualised while the parents reproduce rather than in a second
                         // walk over the new list afterwards: a newborn's new state is final as soon as

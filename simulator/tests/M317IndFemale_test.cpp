@@ -187,5 +187,5 @@ TEST(IndividualObject, NewIndividualHasZeroCountsAndRecyclerClass) {
     EXPECT_EQ(individual.uoindsOld.uoi32RatchetMutationsPerGenome, 0);
     EXPECT_EQ(individual.uoindsNew.uoi32BackgroundMutationsPerGenome, 0);
     EXPECT_EQ(individual.i32GetInoClassEnumID(), 1);
-    EXPECT_EQ(sizeof(M317IndFemale), 88u); // the memory budget per individual is 90 bytes
+    EXPECT_EQ(sizeof(M317IndFemale), 80u); // with the row of parents within the 90 bytes per individual
 }
