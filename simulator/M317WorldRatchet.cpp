@@ -399,39 +399,6 @@ void M317WorldRatchet::voiUpdateRunTiming(double runTime) {
 
 // ---- One generation -----------------------------------------------------------------------------------
 
-namespace {
-
-// The interrupt check made for every individual: the fast counter first, the slow one only while
-// the fast one is below its interval; the checks reset the counters.
-inline void voiCheckInterrupts() {
-    SController& ceo = eCEO;
-    bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
-    if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
-    if (due) {
-        booEEInterruptFast();
-        booEEInterruptSlow();
-    }
-}
-
-// Both cache lines an individual may span.
-inline void voiPrefetchIndividual(const EIndividual* individual) {
-    __builtin_prefetch(individual);
-    __builtin_prefetch(reinterpret_cast<const char*>(individual) + 64);
-}
-
-// How many parents ahead the walk asks for, when it knows them from the population's row.
-constexpr int i32ParentsAhead = 8;
-
-// An individual's own actualisation (new state becomes old state) with its interrupt check; the
-// row records it as a parent of the next generation.
-inline void voiActualizeIndividual(EIndividual* individual, M317ParentRow& row) {
-    static_cast<M317IndFemale*>(individual)->M317IndFemale::voiActualize();
-    row.voiRecordNewborn(individual);
-    voiCheckInterrupts();
-}
-
-} // namespace
-
 void M317WorldRatchet::voiWritePeriodicFiles() {
     SController& ceo = eCEO;
     double now = f64RelativeTimeInSeconds();
@@ -494,63 +461,7 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                     // Reproduction: every parent of the old list, in list order; its successor is read
                     // from the old links, which leaving the new list does not touch.
                     eProgressInd = 0;
-                    EIndividual* const first = &population.uoindInternalFirst;
-                    EIndividual* const last = &population.uoindInternalLast;
-                    M317ParentRow& row = population.uorowParents;
-                    row.voiStartGeneration(population.i32GetLowerObjectsCounter(), population.uopopsNew.uoi32Capacity);
-                    if (population.i32GetLowerObjectsCounter() > 0) {
-                        // The newborns are actualised while the parents reproduce rather than in a second
-                        // walk over the new list afterwards: a newborn's new state is final as soon as
-                        // the element after it is another newborn, and nothing reads a newborn's old
-                        // state before the next generation. The result is the same, without a second
-                        // pass of cache misses over the whole population. `tail` is the element just
-                        // before the next parent in the new list (its successor may still change).
-                        EIndividual* tail = first;
-                        EIndividual* parent = first->poindsOld.ppinoNextIndividual;
-                        // The list is scattered over memory, so every parent is a cache miss. With the
-                        // row the walk asks for the parent several steps ahead; without it only for the
-                        // parent after next (the next one was asked for one step ago), since finding
-                        // any later one means waiting for the misses in between.
-                        const bool ahead = M317PopHumanMito::lobooWalkByParentRow && row.booHasParents();
-                        if (ahead)
-                            for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
-                        else
-                            voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
-                        SController& ceo = eCEO;
-                        while (parent != last) {
-                            EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
-                            if (ahead)
-                                voiPrefetchIndividual(row.inoNextParent());
-                            else if (following != last)
-                                voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
-                            static_cast<M317IndFemale*>(parent)->M317IndFemale::voiEvolveAndObserveOneStep();
-                            ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
-                            ++eProgressInd;
-                            voiCheckInterrupts();
-                            EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
-                            if (daughter != following) {
-                                if (tail != first) voiActualizeIndividual(tail, row);
-                                while (daughter->poindsNew.ppinoNextIndividual != following) {
-                                    EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                                    voiActualizeIndividual(daughter, row);
-                                    daughter = next;
-                                }
-                                tail = daughter;
-                            }
-                            parent = following;
-                        }
-                        if (tail != first) voiActualizeIndividual(tail, row);
-                        population.voiActualize();
-                    } else {
-                        // No parents (the initial population): the members of the new list are actualised
-                        // after the end of the generation, in list order.
-                        population.voiActualize();
-                        for (EIndividual* member = first->poindsNew.ppinoNextIndividual; member != last;) {
-                            EIndividual* const next = member->poindsNew.ppinoNextIndividual;
-                            voiActualizeIndividual(member, row);
-                            member = next;
-                        }
-                    }
+                    M317IndFemale::voiReproduceGeneration(population);
                     eProgressInd = 0;
                     hobooEvolutionIsRunning = false;
                     P(enuCurrentWorldTime).Value = podatWorldtime;
