@@ -11,6 +11,7 @@
 #include "booEEInterrupt.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -103,7 +104,20 @@ struct SFitnessFactorCache {
     }
 };
 
-SPoissonLimitCache mocacDaughtersLimit;
+// exp(-mean) of the daughters' expectations: they take as many values as there are fitness classes,
+// and parents of different classes alternate along the list, so one value per class is kept (a
+// class's place chosen from the bits of its mean; a class that collides just computes anew).
+struct SDaughtersLimitTable {
+    static constexpr std::size_t uoSize = 256;
+    SPoissonLimitCache uoacacEntries[uoSize];
+    double f64Limit(double mean) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &mean, sizeof bits);
+        return uoacacEntries[(bits ^ (bits >> 17) ^ (bits >> 35)) % uoSize].f64Limit(mean);
+    }
+};
+
+SDaughtersLimitTable motabDaughtersLimits;
 SPoissonLimitCache mocacRatchetLimit;
 SPoissonLimitCache mocacBackgroundLimit;
 SFitnessFactorCache mocacRatchetFactor;
@@ -246,7 +260,7 @@ struct SReproduction {
     double uof64SumOfReproCapacity = 0, uof64Highest = 0, uof64Lowest = 0;
     SObservationSums uoobsRatchet, uoobsBackground, uoobsFitness;
     double uof64Nod = 0, uof64Noi = 0, uof64Nor = 0, uof64Nob = 0;
-    SPoissonLimitCache uocacDaughters, uocacRatchet, uocacBackground;
+    SPoissonLimitCache uocacRatchet, uocacBackground;
     SFitnessFactorCache uocacRatchetFactor, uocacBackgroundFactor;
     // The class-wide scratch values as the last parent left them.
     M317IndFemale* ppindDaughter = nullptr;
@@ -277,7 +291,6 @@ struct SReproduction {
         uof64Noi = eParameter[enuObservedNoForFitnessIncr].Value;
         uof64Nor = eParameter[enuObservedNoForRatchet].Value;
         uof64Nob = eParameter[enuObservedNoForBackground].Value;
-        uocacDaughters = mocacDaughtersLimit;
         uocacRatchet = mocacRatchetLimit;
         uocacBackground = mocacBackgroundLimit;
         uocacRatchetFactor = mocacRatchetFactor;
@@ -320,7 +333,6 @@ struct SReproduction {
         eParameter[enuObservedNoForFitnessIncr].Value = uof64Noi;
         eParameter[enuObservedNoForRatchet].Value = uof64Nor;
         eParameter[enuObservedNoForBackground].Value = uof64Nob;
-        mocacDaughtersLimit = uocacDaughters;
         mocacRatchetLimit = uocacRatchet;
         mocacBackgroundLimit = uocacBackground;
         mocacRatchetFactor = uocacRatchetFactor;
@@ -375,7 +387,7 @@ struct SReproduction {
     void voiReproduce(M317IndFemale* parent) {
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
-        uoi32ToClone = i32PoissonWithLimit(uocacDaughters.f64Limit(uof64Expectation), uorndRandom);
+        uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), uorndRandom);
         uoi32Cloned = 0;
         if (uoi32ToClone > 0) {
             const M317IndFemaleState counts = parent->uoindsOld;
