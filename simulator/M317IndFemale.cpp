@@ -446,10 +446,11 @@ inline void voiCheckInterrupts(SReproduction* reproduction) {
     }
 }
 
-// Both cache lines an individual may span.
+// Both cache lines an individual may span. May be asked for null (past the row's end): a prefetch
+// never faults, and the second address is computed as a number.
 inline void voiPrefetchIndividual(const EIndividual* individual) {
     __builtin_prefetch(individual);
-    __builtin_prefetch(reinterpret_cast<const char*>(individual) + 64);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(individual) + 64));
 }
 
 // How many parents ahead the walk asks for, when it knows them from the population's row.

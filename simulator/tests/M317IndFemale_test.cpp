@@ -100,8 +100,8 @@ TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
         const Expected& e = expected[daughters - 1 - i]; // the latest daughter stands first
         EXPECT_EQ(list[i]->uoindsNew.uoi32RatchetMutationsPerGenome, e.r) << i;
         EXPECT_EQ(list[i]->uoindsNew.uoi32BackgroundMutationsPerGenome, e.b) << i;
-        EXPECT_EQ(list[i]->poindsNew.pof64Fitness, e.w) << i;
-        EXPECT_EQ(list[i]->poindsNew.podatBirthdate, 7);
+        EXPECT_EQ(copyOf(list[i]->poindsNew.pof64Fitness), e.w) << i;
+        EXPECT_EQ(copyOf(list[i]->poindsNew.podatBirthdate), 7);
     }
     EXPECT_EQ(uoPopulation->i32GetLowerObjectsNewCounter(), daughters);
     EXPECT_DOUBLE_EQ(uoPopulation->uopopsNew.uof64SumOfCurrentReproCapacity, sum);
@@ -110,8 +110,8 @@ TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
     EXPECT_EQ(P(enuRatchetMutationsPerGenome).Value, expected.back().r);
     // The mother went to heap 1 but her old links still lead through the old list.
     EXPECT_EQ(eMemory.povctMultiHeap[1].poi32ObjectsCounter, std::max(0, heap - daughters) + 1);
-    EXPECT_EQ(uoPopulation->uoindInternalFirst.poindsOld.ppinoNextIndividual, mother);
-    EXPECT_EQ(mother->poindsOld.ppinoNextIndividual, &uoPopulation->uoindInternalLast);
+    EXPECT_EQ(copyOf(uoPopulation->uoindInternalFirst.poindsOld.ppinoNextIndividual), mother);
+    EXPECT_EQ(copyOf(mother->poindsOld.ppinoNextIndividual), &uoPopulation->uoindInternalLast);
 }
 
 TEST_F(IndividualTest, NoDaughtersStillLeavesThePopulation) {

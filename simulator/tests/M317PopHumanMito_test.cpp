@@ -61,9 +61,9 @@ TEST_F(PopulationTest, ConstructionSetsStatesAndSentinels) {
         EXPECT_EQ(s->uof64DensityConstraintsFactor, 0.25);
         EXPECT_EQ(s->uof64HighestFitness, 1.0);
     }
-    EXPECT_EQ(population.uoindInternalFirst.poindsOld.ppinoNextIndividual, &population.uoindInternalLast);
-    EXPECT_EQ(population.uoindInternalLast.poindsOld.ppinoPreviousIndividual, &population.uoindInternalFirst);
-    EXPECT_EQ(population.uoindInternalFirst.poindsOld.pof64Fitness, -1e9);
+    EXPECT_EQ(copyOf(population.uoindInternalFirst.poindsOld.ppinoNextIndividual), &population.uoindInternalLast);
+    EXPECT_EQ(copyOf(population.uoindInternalLast.poindsOld.ppinoPreviousIndividual), &population.uoindInternalFirst);
+    EXPECT_EQ(copyOf(population.uoindInternalFirst.poindsOld.pof64Fitness), -1e9);
     EXPECT_EQ(population.uopopsOldM317PopHumanMito.uodatDateRatchetPhase1abBorderPassed, -100);
     EXPECT_EQ(population.uopopsOldM317PopHumanMito.uof64ValueBeforeLastClickOfFitnessDown, 1.0);
     EXPECT_TRUE(population.uostrSeriesFitnessClicks.empty());
