@@ -323,12 +323,17 @@ TEST_F(WorldTest, WalkByTheRowOfParentsGivesThePlainWalksResults) {
     RunInputs extinct = mixedMutationsRun();
     extinct.Ri = 1.05;
     extinct.Ub = 1.0;
-    for (const RunInputs& in : {mixedMutationsRun(), advantageous, lethal, extinct}) {
+    RunInputs mixed = mixedMutationsRun();
+    for (const RunInputs* run : {&mixed, &advantageous, &lethal, &extinct}) {
+        const RunInputs& in = *run;
         std::string results[2];
         for (bool byRow : {false, true}) {
             M317PopHumanMito::lobooWalkByParentRow = byRow;
             strRun(in);
             const M317PopHumanMito& population = *theWorld().inoGetPopulation();
+            if (run == &extinct) {
+                EXPECT_GT(V(enuExtinctionTimeSingleRun), 0.0);
+            }
             results[byRow] = strListWithoutTimings() + "|" + population.uostrSeriesFitnessClicks + "|" +
                              population.uostrSeriesRatchetClicks + "|" + std::to_string(eRandom.poi32TQ_iy) +
                              "|" + std::to_string(eMemory.povctMultiHeap[1].poi32ObjectsCounter);
