@@ -3,6 +3,7 @@
 // are CPU times.
 #include "EERandom.h"
 #include "M317BenchSupport.h"
+#include "M317PopHumanMito.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +44,10 @@ struct DrawCounts {
     double setups = 0;
 };
 
-// CPU seconds of one ratchet run, as measured by BM_RatchetRun (which runs before the floor).
+// CPU seconds of one ratchet run, as measured by BM_RatchetRun and BM_RatchetRunPlainWalk (which run
+// before the floor).
 double mof64RatchetRunSeconds = 0;
+double mof64PlainWalkSeconds = 0;
 
 // Number of deviates drawn between two generator states (the generator stepped until it matches).
 double f64DeviatesBetween(EERandom from, const EERandom& to) {
@@ -91,19 +94,32 @@ void BM_PerformanceTestPopulation(benchmark::State& state) {
 }
 BENCHMARK(BM_PerformanceTestPopulation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_RatchetRun(benchmark::State& state) {
+// One ratchet run with the walk by the population's row of parents or with the plain walk.
+void voiRatchetRun(benchmark::State& state, bool byRow, double& seconds) {
     const DrawCounts& counts = ratchetCounts();
+    M317PopHumanMito::lobooWalkByParentRow = byRow;
     double individuals = 0;
     const double t0 = f64CpuSeconds();
     for (auto _ : state)
         individuals += f64RunHistory(ratchetInputs());
-    mof64RatchetRunSeconds = (f64CpuSeconds() - t0) / state.iterations();
+    seconds = (f64CpuSeconds() - t0) / state.iterations();
+    M317PopHumanMito::lobooWalkByParentRow = true;
     voiReportMINDS(state, individuals);
     const double perIndividual = individuals / state.iterations();
     state.counters["uniforms_per_ind"] = counts.uniforms / perIndividual;
     state.counters["setups_per_ind"] = counts.setups / perIndividual;
 }
+
+void BM_RatchetRun(benchmark::State& state) {
+    voiRatchetRun(state, true, mof64RatchetRunSeconds);
+}
 BENCHMARK(BM_RatchetRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same run walking the old list link by link (prefetching only the parent after next).
+void BM_RatchetRunPlainWalk(benchmark::State& state) {
+    voiRatchetRun(state, false, mof64PlainWalkSeconds);
+}
+BENCHMARK(BM_RatchetRunPlainWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: as many uniform deviates and Poisson set-ups as the ratchet run draws, in a tight loop.
 void BM_RatchetFloor(benchmark::State& state) {
@@ -124,7 +140,9 @@ void BM_RatchetFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(sink);
         seconds += f64CpuSeconds() - t0;
     }
-    state.counters["ratio_engine_to_floor"] = mof64RatchetRunSeconds / (seconds / state.iterations());
+    const double floor = seconds / state.iterations();
+    state.counters["ratio_engine_to_floor"] = mof64RatchetRunSeconds / floor;
+    state.counters["ratio_plain_walk"] = mof64PlainWalkSeconds / floor;
 }
 BENCHMARK(BM_RatchetFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -89,12 +89,13 @@ constexpr std::int32_t i32PoissonCap = 2000000;
 
 // Poisson deviate with the given limit L = exp(-mean), by multiplying uniforms until the product
 // falls below L (a product equal to L goes on); capped at 2000000. Lets a caller that draws many
-// deviates of one mean compute exp(-mean) once; the draws are the same as with i32Poisson.
-inline std::int32_t i32PoissonWithLimit(double limit) {
+// deviates of one mean compute exp(-mean) once; the draws are the same as with i32Poisson. A copy
+// of the generator may be given (written back by the caller), which the compiler can keep in registers.
+inline std::int32_t i32PoissonWithLimit(double limit, EERandom& random = eRandom) {
     double p = 1.0;
     std::int32_t k = 0;
     for (;;) {
-        p *= eRandom.f64NextUniformRNDtopQuality();
+        p *= random.f64NextUniformRNDtopQuality();
         if (p < limit) break;
         if (++k >= i32PoissonCap) break;
     }

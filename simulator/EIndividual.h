@@ -9,8 +9,10 @@
 
 class EIndividual;
 
-// One generation's view of an individual.
-struct EIndividualState {
+// One generation's view of an individual. Without the padding after the birth date (4-byte
+// alignment): the individual is the engine's most numerous object, and 8 bytes less per object
+// pay for the row of parents that the generation step walks by.
+struct [[gnu::packed, gnu::aligned(4)]] EIndividualState {
     EIndividual* ppinoNextIndividual = nullptr;
     EIndividual* ppinoPreviousIndividual = nullptr;
     int32_t podatBirthdate = 0;

@@ -5,9 +5,13 @@
 #include "EWorld.h"
 #include "M317Glob.h"
 #include "M317PopHumanMito.h"
+#include "SController.h"
 #include "SExceptions.h"
+#include "SMemoryRecycler.h"
+#include "booEEInterrupt.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -100,7 +104,20 @@ struct SFitnessFactorCache {
     }
 };
 
-SPoissonLimitCache mocacDaughtersLimit;
+// exp(-mean) of the daughters' expectations: they take as many values as there are fitness classes,
+// and parents of different classes alternate along the list, so one value per class is kept (a
+// class's place chosen from the bits of its mean; a class that collides just computes anew).
+struct SDaughtersLimitTable {
+    static constexpr std::size_t uoSize = 256;
+    SPoissonLimitCache uoacacEntries[uoSize];
+    double f64Limit(double mean) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &mean, sizeof bits);
+        return uoacacEntries[(bits ^ (bits >> 17) ^ (bits >> 35)) % uoSize].f64Limit(mean);
+    }
+};
+
+SDaughtersLimitTable motabDaughtersLimits;
 SPoissonLimitCache mocacRatchetLimit;
 SPoissonLimitCache mocacBackgroundLimit;
 SFitnessFactorCache mocacRatchetFactor;
@@ -187,65 +204,347 @@ void M317IndFemale::voiActualize() {
     uoindsOld.uoi32BackgroundMutationsPerGenome = uoindsNew.uoi32BackgroundMutationsPerGenome;
 }
 
+namespace {
+
+// The statistics of one observation record while the parents reproduce; adds exactly as
+// SParameterData::voiAddObservation does.
+struct SObservationSums {
+    SParameterData* pprecRecord = nullptr;
+    double uof64Count = 0, uof64Sum = 0, uof64SumOfSquares = 0, uof64Value = 0, uof64Min = 0, uof64Max = 0;
+
+    void voiLoad(SParameterData& record) {
+        pprecRecord = &record;
+        uof64Count = record.uof64ParameterValuesCurrentNumberOfObservations;
+        uof64Sum = record.uof64ParameterValuesSumOfAllObservations;
+        uof64SumOfSquares = record.uof64ParameterValuesCurrentSumOfSquared;
+        uof64Value = record.Value;
+        uof64Min = record.uof64ParameterValueMin;
+        uof64Max = record.uof64ParameterValueMax;
+    }
+    void voiStore() const {
+        SParameterData& record = *pprecRecord;
+        record.uof64ParameterValuesCurrentNumberOfObservations = uof64Count;
+        record.uof64ParameterValuesSumOfAllObservations = uof64Sum;
+        record.uof64ParameterValuesCurrentSumOfSquared = uof64SumOfSquares;
+        record.Value = uof64Value;
+        record.uof64ParameterValueMin = uof64Min;
+        record.uof64ParameterValueMax = uof64Max;
+    }
+    void voiAdd(double x) {
+        uof64Count += 1.0;
+        uof64Sum += x;
+        uof64SumOfSquares += x * x;
+        uof64Value = x;
+        if (uof64Count == 1.0) {
+            uof64Min = x;
+            uof64Max = x;
+        }
+        if (x < uof64Min) uof64Min = x;
+        if (x > uof64Max) uof64Max = x;
+    }
+};
+
+// Everything the reproduction of parents reads and writes: the generator, recycler heap 1, the
+// population's new totals, the observation records and the class-wide scratch values. Held in one
+// local object while parents reproduce, so that the compiler keeps it in registers instead of
+// storing and reloading the engine's globals around every write to an individual; loaded before
+// and stored after (and around anything else that might read the globals). The draws, their order
+// and every sum are those of the step written against the globals.
+struct SReproduction {
+    EERandom uorndRandom;
+    SHeap* ppheapRecycler = nullptr; // heap 1, null if the recycler has none
+    SIntelligentObject* ppinoHeapTop = nullptr;
+    std::int32_t uoi32HeapCount = 0;
+    M317PopHumanMito* pppopPopulation = nullptr;
+    std::int32_t uoi32Individuals = 0;
+    double uof64SumOfReproCapacity = 0, uof64Highest = 0, uof64Lowest = 0;
+    SObservationSums uoobsRatchet, uoobsBackground, uoobsFitness;
+    double uof64Nod = 0, uof64Noi = 0, uof64Nor = 0, uof64Nob = 0;
+    SPoissonLimitCache uocacRatchet, uocacBackground;
+    SFitnessFactorCache uocacRatchetFactor, uocacBackgroundFactor;
+    // The class-wide scratch values as the last parent left them.
+    M317IndFemale* ppindDaughter = nullptr;
+    double uof64NewFitness = 0, uof64Expectation = 0;
+    std::int32_t uoi32NewMutations = 0, uoi32ToClone = 0, uoi32Cloned = 0;
+    // Read only while parents reproduce.
+    double uof64Density = 0, uof64Ur = 0, uof64Sr = 0, uof64Ub = 0, uof64Sb = 0, uof64Ri = 0;
+    double uof64Best = 0, uof64Worst = 0, uof64RatchetMinimum = 0, uof64BackgroundMinimum = 0;
+    std::int32_t uodatBirthdate = 0;
+
+    void voiLoad() {
+        uorndRandom = eRandom;
+        ppheapRecycler = eMemory.povctMultiHeap.size() > 1 ? &eMemory.povctMultiHeap[1] : nullptr;
+        if (ppheapRecycler) {
+            ppinoHeapTop = ppheapRecycler->ppinoNextRecyclableObject;
+            uoi32HeapCount = ppheapRecycler->poi32ObjectsCounter;
+        }
+        pppopPopulation = M317IndFemale::lpinoPopulation;
+        const EPopulationState& totals = pppopPopulation->uopopsNew;
+        uoi32Individuals = totals.uoi32NumberOfIndividuals;
+        uof64SumOfReproCapacity = totals.uof64SumOfCurrentReproCapacity;
+        uof64Highest = totals.uof64HighestFitness;
+        uof64Lowest = totals.uof64LowestFitness;
+        uoobsRatchet.voiLoad(eParameter[enuRatchetMutationsPerGenome]);
+        uoobsBackground.voiLoad(eParameter[enuBackgroundMutationsPerGenome]);
+        uoobsFitness.voiLoad(eParameter[enuFitnessDistributionOverallGenetic]);
+        uof64Nod = eParameter[enuObservedNoForFitnessDown].Value;
+        uof64Noi = eParameter[enuObservedNoForFitnessIncr].Value;
+        uof64Nor = eParameter[enuObservedNoForRatchet].Value;
+        uof64Nob = eParameter[enuObservedNoForBackground].Value;
+        uocacRatchet = mocacRatchetLimit;
+        uocacBackground = mocacBackgroundLimit;
+        uocacRatchetFactor = mocacRatchetFactor;
+        uocacBackgroundFactor = mocacBackgroundFactor;
+        ppindDaughter = M317IndFemale::lpinoDaughter;
+        uof64NewFitness = M317IndFemale::lof64NewIndividualsFitness;
+        uof64Expectation = M317IndFemale::lof64DaughtersNumberExpectation;
+        uoi32NewMutations = M317IndFemale::loi32NewMutationsAdded;
+        uoi32ToClone = M317IndFemale::loi32DaughtersToClone;
+        uoi32Cloned = M317IndFemale::loi32DaughtersActuallyCloned;
+        uof64Density = M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial;
+        uof64Ur = eParameter[enuMutationRateRatchet].Value;
+        uof64Sr = eParameter[enuSelectionCoefficientRatchet].Value;
+        uof64Ub = eParameter[enuMutationRateBackground].Value;
+        uof64Sb = eParameter[enuSelectionCoefficientBackground].Value;
+        uof64Ri = eParameter[enuReproductiveCapacityInitial].Value;
+        const M317PopHumanMitoState& last = pppopPopulation->uopopsOldM317PopHumanMito;
+        uof64Best = last.uof64BestFitnessInLastGeneration;
+        uof64Worst = last.uof64WorstFitnessInLastGeneration;
+        uof64RatchetMinimum = last.uof64RatchetMutationsMinimumInLastGeneration;
+        uof64BackgroundMinimum = last.uof64BackgroundMutationsMinimumInLastGeneration;
+        uodatBirthdate = eWorld->podatWorldtime;
+    }
+
+    void voiStore() const {
+        eRandom = uorndRandom;
+        if (ppheapRecycler) {
+            ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
+            ppheapRecycler->poi32ObjectsCounter = uoi32HeapCount;
+        }
+        EPopulationState& totals = pppopPopulation->uopopsNew;
+        totals.uoi32NumberOfIndividuals = uoi32Individuals;
+        totals.uof64SumOfCurrentReproCapacity = uof64SumOfReproCapacity;
+        totals.uof64HighestFitness = uof64Highest;
+        totals.uof64LowestFitness = uof64Lowest;
+        uoobsRatchet.voiStore();
+        uoobsBackground.voiStore();
+        uoobsFitness.voiStore();
+        eParameter[enuObservedNoForFitnessDown].Value = uof64Nod;
+        eParameter[enuObservedNoForFitnessIncr].Value = uof64Noi;
+        eParameter[enuObservedNoForRatchet].Value = uof64Nor;
+        eParameter[enuObservedNoForBackground].Value = uof64Nob;
+        mocacRatchetLimit = uocacRatchet;
+        mocacBackgroundLimit = uocacBackground;
+        mocacRatchetFactor = uocacRatchetFactor;
+        mocacBackgroundFactor = uocacBackgroundFactor;
+        M317IndFemale::lpinoDaughter = ppindDaughter;
+        M317IndFemale::lof64NewIndividualsFitness = uof64NewFitness;
+        M317IndFemale::lof64DaughtersNumberExpectation = uof64Expectation;
+        M317IndFemale::loi32NewMutationsAdded = uoi32NewMutations;
+        M317IndFemale::loi32DaughtersToClone = uoi32ToClone;
+        M317IndFemale::loi32DaughtersActuallyCloned = uoi32Cloned;
+    }
+
+    // A daughter directly after `mother` in the new list (as inoNeighbourInsertAfter), from heap 1
+    // while it holds objects.
+    M317IndFemale* inoDaughterAfter(M317IndFemale* mother) {
+        M317IndFemale* daughter;
+        if (ppheapRecycler && ppinoHeapTop) {
+            daughter = static_cast<M317IndFemale*>(ppinoHeapTop);
+            ppinoHeapTop = daughter->poindsNew.ppinoNextIndividual;
+            --uoi32HeapCount;
+        } else {
+            daughter = new M317IndFemale;
+        }
+        EIndividual* next = mother->poindsNew.ppinoNextIndividual;
+        daughter->poindsNew.ppinoPreviousIndividual = mother;
+        daughter->poindsNew.ppinoNextIndividual = next;
+        next->poindsNew.ppinoPreviousIndividual = daughter;
+        mother->poindsNew.ppinoNextIndividual = daughter;
+        daughter->poindsNew.podatBirthdate = uodatBirthdate;
+        ++uoi32Individuals;
+        return daughter;
+    }
+
+    // The parent leaves the new list for heap 1 (as voiRemoveToHeap).
+    void voiRemoveToHeap(M317IndFemale* parent) {
+        EIndividual* previous = parent->poindsNew.ppinoPreviousIndividual;
+        EIndividual* next = parent->poindsNew.ppinoNextIndividual;
+        next->poindsNew.ppinoPreviousIndividual = previous;
+        previous->poindsNew.ppinoNextIndividual = next;
+        --uoi32Individuals;
+        if (ppheapRecycler) {
+            parent->poindsNew.ppinoNextIndividual = static_cast<EIndividual*>(ppinoHeapTop);
+            ppinoHeapTop = parent;
+            ++uoi32HeapCount;
+        } else {
+            voiObjectToHeap(parent); // reports the missing heap
+        }
+    }
+
+    // One parent's generation: Poisson daughters, their new mutations and observations, then the
+    // parent leaves for the recycler.
+    void voiReproduce(M317IndFemale* parent) {
+        const double motherFitness = parent->poindsOld.pof64Fitness;
+        uof64Expectation = uof64Density * motherFitness;
+        uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), uorndRandom);
+        uoi32Cloned = 0;
+        if (uoi32ToClone > 0) {
+            const M317IndFemaleState counts = parent->uoindsOld;
+            while (++uoi32Cloned <= uoi32ToClone) {
+                M317IndFemale* daughter = inoDaughterAfter(parent);
+                ppindDaughter = daughter;
+                double w = motherFitness;
+                std::int32_t ratchet = counts.uoi32RatchetMutationsPerGenome;
+                std::int32_t background = counts.uoi32BackgroundMutationsPerGenome;
+                const std::int32_t newRatchet = i32PoissonWithLimit(uocacRatchet.f64Limit(uof64Ur), uorndRandom);
+                if (newRatchet > 0) {
+                    ratchet = i32AddWrapping(ratchet, newRatchet);
+                    w = w * uocacRatchetFactor.f64Factor(uof64Sr, newRatchet);
+                }
+                const std::int32_t newBackground =
+                    i32PoissonWithLimit(uocacBackground.f64Limit(uof64Ub), uorndRandom);
+                if (newBackground > 0) {
+                    background = i32AddWrapping(background, newBackground);
+                    w = w * uocacBackgroundFactor.f64Factor(uof64Sb, newBackground);
+                }
+                daughter->uoindsNew.uoi32RatchetMutationsPerGenome = ratchet;
+                daughter->uoindsNew.uoi32BackgroundMutationsPerGenome = background;
+                daughter->poindsNew.pof64Fitness = w;
+                uof64NewFitness = w;
+                uoi32NewMutations = newRatchet + newBackground;
+                const double capacity = w * uof64Ri;
+                uof64SumOfReproCapacity += capacity;
+                if (capacity > uof64Highest) uof64Highest = capacity;
+                if (capacity < uof64Lowest) uof64Lowest = capacity;
+
+                uoobsRatchet.voiAdd(ratchet);
+                uoobsBackground.voiAdd(background);
+                uoobsFitness.voiAdd(w);
+                if (w >= uof64Best) uof64Nod += 1.0;
+                if (w <= uof64Worst) uof64Noi += 1.0;
+                if (ratchet <= uof64RatchetMinimum) uof64Nor += 1.0;
+                if (background <= uof64BackgroundMinimum) uof64Nob += 1.0;
+            }
+        }
+        voiRemoveToHeap(parent);
+    }
+};
+
+// The interrupt check made for every individual: the fast counter first, the slow one only while
+// the fast one is below its interval; the checks reset the counters. The engine's globals are
+// brought up to date for the handlers.
+inline void voiCheckInterrupts(SReproduction* reproduction) {
+    SController& ceo = eCEO;
+    bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
+    if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
+    if (due) {
+        if (reproduction) reproduction->voiStore();
+        booEEInterruptFast();
+        booEEInterruptSlow();
+        if (reproduction) reproduction->voiLoad();
+    }
+}
+
+// Both cache lines an individual may span. May be asked for null (past the row's end): a prefetch
+// never faults, and the second address is computed as a number.
+inline void voiPrefetchIndividual(const EIndividual* individual) {
+    __builtin_prefetch(individual);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(individual) + 64));
+}
+
+// How many parents ahead the walk asks for, when it knows them from the population's row.
+constexpr int i32ParentsAhead = 8;
+
+// A newborn's own actualisation (new state becomes old state) with its interrupt check; the row
+// records it as a parent of the next generation.
+inline void voiActualizeNewborn(EIndividual* newborn, M317ParentRow& row, SReproduction* reproduction) {
+    static_cast<M317IndFemale*>(newborn)->M317IndFemale::voiActualize();
+    row.voiRecordNewborn(newborn);
+    voiCheckInterrupts(reproduction);
+}
+
+} // namespace
+
 void M317IndFemale::voiEvolveAndObserveOneStep() {
     eeGuardVoid({"M317IndFemale::voiEvolveAndObserveOneStep",
                  "Unspecified error in M317IndFemale::voiEvolveAndObserveOneStep()! "},
                 [&] {
-                    M317PopHumanMito& population = *lpinoPopulation;
-                    const double motherFitness = poindsOld.pof64Fitness;
-                    lof64DaughtersNumberExpectation =
-                        lof64CurrentDensityConstraintsTimesReproCapacInitial * motherFitness;
-                    loi32DaughtersToClone =
-                        i32PoissonWithLimit(mocacDaughtersLimit.f64Limit(lof64DaughtersNumberExpectation));
-                    loi32DaughtersActuallyCloned = 0;
-                    if (loi32DaughtersToClone > 0) {
-                        const double ur = eParameter[enuMutationRateRatchet].Value;
-                        const double sr = eParameter[enuSelectionCoefficientRatchet].Value;
-                        const double ub = eParameter[enuMutationRateBackground].Value;
-                        const double sb = eParameter[enuSelectionCoefficientBackground].Value;
-                        const double ri = eParameter[enuReproductiveCapacityInitial].Value;
-                        const M317PopHumanMitoState& last = population.uopopsOldM317PopHumanMito;
-                        SParameterData& dr = eParameter[enuRatchetMutationsPerGenome];
-                        SParameterData& db = eParameter[enuBackgroundMutationsPerGenome];
-                        SParameterData& df = eParameter[enuFitnessDistributionOverallGenetic];
-                        while (++loi32DaughtersActuallyCloned <= loi32DaughtersToClone) {
-                            M317IndFemale* daughter = inoMakeIndividualAfter(this);
-                            lpinoDaughter = daughter;
-                            double w = motherFitness;
-                            std::int32_t ratchet = uoindsOld.uoi32RatchetMutationsPerGenome;
-                            std::int32_t background = uoindsOld.uoi32BackgroundMutationsPerGenome;
-                            const std::int32_t newRatchet =
-                                i32PoissonWithLimit(mocacRatchetLimit.f64Limit(ur));
-                            if (newRatchet > 0) {
-                                ratchet = i32AddWrapping(ratchet, newRatchet);
-                                w = w * mocacRatchetFactor.f64Factor(sr, newRatchet);
-                            }
-                            const std::int32_t newBackground =
-                                i32PoissonWithLimit(mocacBackgroundLimit.f64Limit(ub));
-                            if (newBackground > 0) {
-                                background = i32AddWrapping(background, newBackground);
-                                w = w * mocacBackgroundFactor.f64Factor(sb, newBackground);
-                            }
-                            daughter->uoindsNew.uoi32RatchetMutationsPerGenome = ratchet;
-                            daughter->uoindsNew.uoi32BackgroundMutationsPerGenome = background;
-                            daughter->poindsNew.pof64Fitness = w;
-                            lof64NewIndividualsFitness = w;
-                            loi32NewMutationsAdded = newRatchet + newBackground;
-                            population.voiRegisterNewIndividualsReproCapacity(w * ri);
-
-                            dr.voiAddObservation(ratchet);
-                            db.voiAddObservation(background);
-                            df.voiAddObservation(w);
-                            if (w >= last.uof64BestFitnessInLastGeneration)
-                                eParameter[enuObservedNoForFitnessDown].Value += 1.0;
-                            if (w <= last.uof64WorstFitnessInLastGeneration)
-                                eParameter[enuObservedNoForFitnessIncr].Value += 1.0;
-                            if (ratchet <= last.uof64RatchetMutationsMinimumInLastGeneration)
-                                eParameter[enuObservedNoForRatchet].Value += 1.0;
-                            if (background <= last.uof64BackgroundMutationsMinimumInLastGeneration)
-                                eParameter[enuObservedNoForBackground].Value += 1.0;
-                        }
+                    SReproduction reproduction;
+                    reproduction.voiLoad();
+                    try {
+                        reproduction.voiReproduce(this);
+                    } catch (...) {
+                        reproduction.voiStore();
+                        throw;
                     }
-                    voiRemoveToHeap();
+                    reproduction.voiStore();
                 });
+}
+
+void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
+    EIndividual* const first = &population.uoindInternalFirst;
+    EIndividual* const last = &population.uoindInternalLast;
+    M317ParentRow& row = population.uorowParents;
+    row.voiStartGeneration(population.i32GetLowerObjectsCounter(), population.uopopsNew.uoi32Capacity);
+    if (population.i32GetLowerObjectsCounter() == 0) {
+        // No parents (the initial population): the members of the new list are actualised after the
+        // end of the generation, in list order.
+        population.voiActualize();
+        for (EIndividual* member = first->poindsNew.ppinoNextIndividual; member != last;) {
+            EIndividual* const next = member->poindsNew.ppinoNextIndividual;
+            voiActualizeNewborn(member, row, nullptr);
+            member = next;
+        }
+        return;
+    }
+    // The newborns are actualised while the parents reproduce rather than in a second walk over the
+    // new list afterwards: a newborn's new state is final as soon as the element after it is another
+    // newborn, and nothing reads a newborn's old state before the next generation. The result is the
+    // same, without a second pass of cache misses over the whole population. `tail` is the element
+    // just before the next parent in the new list (its successor may still change).
+    SReproduction reproduction;
+    reproduction.voiLoad();
+    try {
+        EIndividual* tail = first;
+        EIndividual* parent = first->poindsOld.ppinoNextIndividual;
+        // The list is scattered over memory, so every parent is a cache miss. With the row the walk
+        // asks for the parent several steps ahead; without it only for the parent after next (the
+        // next one was asked for one step ago), since finding any later one means waiting for the
+        // misses in between.
+        const bool ahead = M317PopHumanMito::lobooWalkByParentRow && row.booHasParents();
+        if (ahead)
+            for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
+        else
+            voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
+        SController& ceo = eCEO;
+        while (parent != last) {
+            EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
+            if (ahead)
+                voiPrefetchIndividual(row.inoNextParent());
+            else if (following != last)
+                voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
+            reproduction.voiReproduce(static_cast<M317IndFemale*>(parent));
+            ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
+            ++eProgressInd;
+            voiCheckInterrupts(&reproduction);
+            EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
+            if (daughter != following) {
+                if (tail != first) voiActualizeNewborn(tail, row, &reproduction);
+                while (daughter->poindsNew.ppinoNextIndividual != following) {
+                    EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
+                    voiActualizeNewborn(daughter, row, &reproduction);
+                    daughter = next;
+                }
+                tail = daughter;
+            }
+            parent = following;
+        }
+        reproduction.voiStore();
+        if (tail != first) voiActualizeNewborn(tail, row, nullptr);
+    } catch (...) {
+        reproduction.voiStore();
+        throw;
+    }
+    population.voiActualize();
 }

@@ -41,6 +41,10 @@ public:
     void voiEvolveAndObserveOneStep() override;
     // New state becomes old state.
     void voiActualize() override;
+    // A generation of the population's old list: every parent reproduces in list order (as by
+    // voiEvolveAndObserveOneStep), each newborn is actualised as soon as its links are final, and
+    // the population is actualised at the end.
+    static void voiReproduceGeneration(M317PopHumanMito& population);
     // The recycler heap of this class.
     std::int32_t i32GetInoClassEnumID() override;
     // Leaves the new list and goes to the recycler heap (old links untouched).

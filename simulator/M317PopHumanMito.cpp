@@ -8,6 +8,8 @@
 #include "SController.h"
 #include "SExceptions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -29,6 +31,35 @@ void voiDatedMessage(std::int32_t t, const char* separator, const char* text) {
 }
 
 } // namespace
+
+void M317ParentRow::voiStartGeneration(std::int32_t parents, std::int32_t size) {
+    // Parents not yet read and newborns share the ring: room for the population's size and a margin
+    // for its growth within a generation (the sum of Poisson numbers of daughters wanders by about
+    // the square root of the size). Allocated at the first generation, and again only if the
+    // population outgrows it.
+    const std::int64_t population = std::max(parents, size);
+    const std::int64_t margin = size / 64 + 4096;
+    if (uoi32Capacity < population + margin / 2) {
+        // A population that outgrew the ring gets more than it needs now, so it does not grow each time.
+        const std::int64_t grown = population + (uoi32Capacity == 0 ? margin : margin + population / 8);
+        const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(grown, INT32_MAX));
+        std::unique_ptr<EIndividual*[]> ring(new EIndividual*[std::size_t(capacity)]);
+        for (std::int32_t i = 0; i < uoi32Newborns; ++i)
+            ring[std::size_t(i)] = uoppRing[std::size_t((uoi32FirstNewborn + i) % uoi32Capacity)];
+        uoppRing = std::move(ring);
+        uoi32Capacity = capacity;
+        uoi32FirstNewborn = 0;
+    }
+    uobooParentsValid = uobooNewbornsComplete && uoi32Newborns == parents;
+    uoi32Read = uoi32FirstNewborn;
+    uoi32ParentsLeft = uobooParentsValid ? uoi32Newborns : 0;
+    uoi32Write = uoi32Capacity == 0 ? 0 : std::int32_t((std::int64_t(uoi32Read) + uoi32ParentsLeft) % uoi32Capacity);
+    uoi32FirstNewborn = uoi32Write;
+    uoi32Newborns = 0;
+    uobooNewbornsComplete = true;
+}
+
+bool M317PopHumanMito::lobooWalkByParentRow = true;
 
 M317PopHumanMito::M317PopHumanMito() {
     const double ri = V(enuReproductiveCapacityInitial);

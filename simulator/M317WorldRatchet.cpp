@@ -399,34 +399,6 @@ void M317WorldRatchet::voiUpdateRunTiming(double runTime) {
 
 // ---- One generation -----------------------------------------------------------------------------------
 
-namespace {
-
-// The interrupt check made for every individual: the fast counter first, the slow one only while
-// the fast one is below its interval; the checks reset the counters.
-inline void voiCheckInterrupts() {
-    SController& ceo = eCEO;
-    bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
-    if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
-    if (due) {
-        booEEInterruptFast();
-        booEEInterruptSlow();
-    }
-}
-
-// Both cache lines an individual may span.
-inline void voiPrefetchIndividual(const EIndividual* individual) {
-    __builtin_prefetch(individual);
-    __builtin_prefetch(reinterpret_cast<const char*>(individual) + 64);
-}
-
-// An individual's own actualisation (new state becomes old state) with its interrupt check.
-inline void voiActualizeIndividual(EIndividual* individual) {
-    static_cast<M317IndFemale*>(individual)->M317IndFemale::voiActualize();
-    voiCheckInterrupts();
-}
-
-} // namespace
-
 void M317WorldRatchet::voiWritePeriodicFiles() {
     SController& ceo = eCEO;
     double now = f64RelativeTimeInSeconds();
@@ -489,54 +461,7 @@ void M317WorldRatchet::voiEvolveAndObserveOneStep() {
                     // Reproduction: every parent of the old list, in list order; its successor is read
                     // from the old links, which leaving the new list does not touch.
                     eProgressInd = 0;
-                    EIndividual* const first = &population.uoindInternalFirst;
-                    EIndividual* const last = &population.uoindInternalLast;
-                    if (population.i32GetLowerObjectsCounter() > 0) {
-                        // The newborns are actualised while the parents reproduce rather than in a second
-                        // walk over the new list afterwards: a newborn's new state is final as soon as
-                        // the element after it is another newborn, and nothing reads a newborn's old
-                        // state before the next generation. The result is the same, without a second
-                        // pass of cache misses over the whole population. `tail` is the element just
-                        // before the next parent in the new list (its successor may still change).
-                        EIndividual* tail = first;
-                        EIndividual* parent = first->poindsOld.ppinoNextIndividual;
-                        voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
-                        SController& ceo = eCEO;
-                        while (parent != last) {
-                            EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
-                            // The walk is a chain of cache misses: ask for the parent after next now
-                            // (the next one was asked for one step ago), so each load has a whole
-                            // step to arrive.
-                            if (following != last)
-                                voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
-                            static_cast<M317IndFemale*>(parent)->M317IndFemale::voiEvolveAndObserveOneStep();
-                            ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
-                            ++eProgressInd;
-                            voiCheckInterrupts();
-                            EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
-                            if (daughter != following) {
-                                if (tail != first) voiActualizeIndividual(tail);
-                                while (daughter->poindsNew.ppinoNextIndividual != following) {
-                                    EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                                    voiActualizeIndividual(daughter);
-                                    daughter = next;
-                                }
-                                tail = daughter;
-                            }
-                            parent = following;
-                        }
-                        if (tail != first) voiActualizeIndividual(tail);
-                        population.voiActualize();
-                    } else {
-                        // No parents (the initial population): the members of the new list are actualised
-                        // after the end of the generation, in list order.
-                        population.voiActualize();
-                        for (EIndividual* member = first->poindsNew.ppinoNextIndividual; member != last;) {
-                            EIndividual* const next = member->poindsNew.ppinoNextIndividual;
-                            voiActualizeIndividual(member);
-                            member = next;
-                        }
-                    }
+                    M317IndFemale::voiReproduceGeneration(population);
                     eProgressInd = 0;
                     hobooEvolutionIsRunning = false;
                     P(enuCurrentWorldTime).Value = podatWorldtime;

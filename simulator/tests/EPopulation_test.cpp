@@ -80,13 +80,13 @@ TEST_F(EHierarchyTest, NewPopulationIsEmptyInBothGenerations) {
     EXPECT_EQ(pop.i32GetLowerObjectsNewCounter(), 0);
     for (const EIndividualState* s : {&pop.uoindInternalFirst.poindsOld, &pop.uoindInternalFirst.poindsNew,
                                       &pop.uoindInternalLast.poindsOld, &pop.uoindInternalLast.poindsNew}) {
-        EXPECT_EQ(s->podatBirthdate, -1000);
-        EXPECT_EQ(s->pof64Fitness, -1000000000.0);
+        EXPECT_EQ(copyOf(s->podatBirthdate), -1000);
+        EXPECT_EQ(copyOf(s->pof64Fitness), -1000000000.0);
     }
-    EXPECT_EQ(pop.uoindInternalFirst.poindsOld.ppinoNextIndividual, &pop.uoindInternalLast);
-    EXPECT_EQ(pop.uoindInternalFirst.poindsNew.ppinoPreviousIndividual, nullptr);
-    EXPECT_EQ(pop.uoindInternalLast.poindsNew.ppinoPreviousIndividual, &pop.uoindInternalFirst);
-    EXPECT_EQ(pop.uoindInternalLast.poindsOld.ppinoNextIndividual, nullptr);
+    EXPECT_EQ(copyOf(pop.uoindInternalFirst.poindsOld.ppinoNextIndividual), &pop.uoindInternalLast);
+    EXPECT_EQ(copyOf(pop.uoindInternalFirst.poindsNew.ppinoPreviousIndividual), nullptr);
+    EXPECT_EQ(copyOf(pop.uoindInternalLast.poindsNew.ppinoPreviousIndividual), &pop.uoindInternalFirst);
+    EXPECT_EQ(copyOf(pop.uoindInternalLast.poindsOld.ppinoNextIndividual), nullptr);
 
     const std::string state = "\n uoi32Capacity ..................... : 0"
                               "\n uoi32NumberOfIndividuals .......... : 0"
@@ -175,8 +175,8 @@ TEST_F(EHierarchyTest, InsertionPlacesTheLatestFirstAndTheOldListSurvivesRemoval
     inserted[2]->voiRemoveToHeap();
     inserted[0]->voiRemoveToHeap();
     EXPECT_TRUE(walk(pop, true).empty());
-    EXPECT_EQ(pop.uoindInternalFirst.poindsNew.ppinoNextIndividual, &pop.uoindInternalLast);
-    EXPECT_EQ(pop.uoindInternalLast.poindsNew.ppinoPreviousIndividual, &pop.uoindInternalFirst);
+    EXPECT_EQ(copyOf(pop.uoindInternalFirst.poindsNew.ppinoNextIndividual), &pop.uoindInternalLast);
+    EXPECT_EQ(copyOf(pop.uoindInternalLast.poindsNew.ppinoPreviousIndividual), &pop.uoindInternalFirst);
     EXPECT_EQ(walk(pop, false), newest_first);
     voiActualizeAll(pop);
     EXPECT_TRUE(walk(pop, false).empty());
@@ -251,8 +251,8 @@ TEST_F(EHierarchyTest, IndividualPrintsEitherState) {
               "with 'fitness' as parameter and failed!");
     EXPECT_EQ(eConsole.i32GetNumberOfErrors(), 1);
     b.voiActualize();
-    EXPECT_EQ(b.poindsOld.podatBirthdate, 9);
-    EXPECT_EQ(b.poindsOld.ppinoPreviousIndividual, &c);
+    EXPECT_EQ(copyOf(b.poindsOld.podatBirthdate), 9);
+    EXPECT_EQ(copyOf(b.poindsOld.ppinoPreviousIndividual), &c);
 }
 
 TEST_F(EHierarchyTest, ListingWritesBothListsThroughOutAndAnswersInfo) {

@@ -100,8 +100,8 @@ TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
         const Expected& e = expected[daughters - 1 - i]; // the latest daughter stands first
         EXPECT_EQ(list[i]->uoindsNew.uoi32RatchetMutationsPerGenome, e.r) << i;
         EXPECT_EQ(list[i]->uoindsNew.uoi32BackgroundMutationsPerGenome, e.b) << i;
-        EXPECT_EQ(list[i]->poindsNew.pof64Fitness, e.w) << i;
-        EXPECT_EQ(list[i]->poindsNew.podatBirthdate, 7);
+        EXPECT_EQ(copyOf(list[i]->poindsNew.pof64Fitness), e.w) << i;
+        EXPECT_EQ(copyOf(list[i]->poindsNew.podatBirthdate), 7);
     }
     EXPECT_EQ(uoPopulation->i32GetLowerObjectsNewCounter(), daughters);
     EXPECT_DOUBLE_EQ(uoPopulation->uopopsNew.uof64SumOfCurrentReproCapacity, sum);
@@ -110,8 +110,8 @@ TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
     EXPECT_EQ(P(enuRatchetMutationsPerGenome).Value, expected.back().r);
     // The mother went to heap 1 but her old links still lead through the old list.
     EXPECT_EQ(eMemory.povctMultiHeap[1].poi32ObjectsCounter, std::max(0, heap - daughters) + 1);
-    EXPECT_EQ(uoPopulation->uoindInternalFirst.poindsOld.ppinoNextIndividual, mother);
-    EXPECT_EQ(mother->poindsOld.ppinoNextIndividual, &uoPopulation->uoindInternalLast);
+    EXPECT_EQ(copyOf(uoPopulation->uoindInternalFirst.poindsOld.ppinoNextIndividual), mother);
+    EXPECT_EQ(copyOf(mother->poindsOld.ppinoNextIndividual), &uoPopulation->uoindInternalLast);
 }
 
 TEST_F(IndividualTest, NoDaughtersStillLeavesThePopulation) {
@@ -187,5 +187,5 @@ TEST(IndividualObject, NewIndividualHasZeroCountsAndRecyclerClass) {
     EXPECT_EQ(individual.uoindsOld.uoi32RatchetMutationsPerGenome, 0);
     EXPECT_EQ(individual.uoindsNew.uoi32BackgroundMutationsPerGenome, 0);
     EXPECT_EQ(individual.i32GetInoClassEnumID(), 1);
-    EXPECT_EQ(sizeof(M317IndFemale), 88u); // the memory budget per individual is 90 bytes
+    EXPECT_EQ(sizeof(M317IndFemale), 80u); // with the row of parents within the 90 bytes per individual
 }

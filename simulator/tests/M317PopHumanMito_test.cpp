@@ -5,7 +5,10 @@
 #include "M317PopHumanMito.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 using namespace m317test;
 
@@ -58,9 +61,9 @@ TEST_F(PopulationTest, ConstructionSetsStatesAndSentinels) {
         EXPECT_EQ(s->uof64DensityConstraintsFactor, 0.25);
         EXPECT_EQ(s->uof64HighestFitness, 1.0);
     }
-    EXPECT_EQ(population.uoindInternalFirst.poindsOld.ppinoNextIndividual, &population.uoindInternalLast);
-    EXPECT_EQ(population.uoindInternalLast.poindsOld.ppinoPreviousIndividual, &population.uoindInternalFirst);
-    EXPECT_EQ(population.uoindInternalFirst.poindsOld.pof64Fitness, -1e9);
+    EXPECT_EQ(copyOf(population.uoindInternalFirst.poindsOld.ppinoNextIndividual), &population.uoindInternalLast);
+    EXPECT_EQ(copyOf(population.uoindInternalLast.poindsOld.ppinoPreviousIndividual), &population.uoindInternalFirst);
+    EXPECT_EQ(copyOf(population.uoindInternalFirst.poindsOld.pof64Fitness), -1e9);
     EXPECT_EQ(population.uopopsOldM317PopHumanMito.uodatDateRatchetPhase1abBorderPassed, -100);
     EXPECT_EQ(population.uopopsOldM317PopHumanMito.uof64ValueBeforeLastClickOfFitnessDown, 1.0);
     EXPECT_TRUE(population.uostrSeriesFitnessClicks.empty());
@@ -277,4 +280,69 @@ TEST_F(PopulationTest, NeutralRatchetStillClicks) {
     // Without a best-class size every phase 2 is the whole click time.
     EXPECT_EQ(P(enuRatchetAbsoluteDurationPhase2).uof64ParameterValuesSumOfAllObservations,
               P(enuClickTimeAbsoluteRatchet).uof64ParameterValuesSumOfAllObservations);
+}
+
+namespace {
+
+// Distinct addresses standing for individuals (the row never follows them).
+EIndividual* inoFake(int i) {
+    return reinterpret_cast<EIndividual*>(std::uintptr_t(i + 1) * 16);
+}
+
+// Reads every parent the row hands out, recording `newbornsPerParent` newborns (numbered from
+// `firstNewborn`) after each; returns the parents read.
+std::vector<EIndividual*> vctGeneration(M317ParentRow& row, int parents, int size, int newborns,
+                                        int firstNewborn) {
+    row.voiStartGeneration(parents, size);
+    std::vector<EIndividual*> read;
+    int recorded = 0;
+    for (int p = 0; p < parents || recorded < newborns; ++p) {
+        if (EIndividual* parent = row.inoNextParent()) read.push_back(parent);
+        // Newborns spread evenly over the parents (all of them after the last parent).
+        const int due = parents == 0 ? newborns : std::min(newborns, int(std::int64_t(p + 1) * newborns / parents));
+        while (recorded < due) row.voiRecordNewborn(inoFake(firstNewborn + recorded++));
+    }
+    return read;
+}
+
+std::vector<EIndividual*> vctFakes(int first, int count) {
+    std::vector<EIndividual*> fakes;
+    for (int i = 0; i < count; ++i) fakes.push_back(inoFake(first + i));
+    return fakes;
+}
+
+} // namespace
+
+TEST(ParentRow, HandsOutLastGenerationsNewbornsInOrderAcrossTheRingsEnd) {
+    // A size of 3000 gives a ring of 7142 places; the generations of 3000, 3500 and 3200 wrap it.
+    M317ParentRow row;
+    EXPECT_TRUE(vctGeneration(row, 0, 3000, 3000, 0).empty());
+    EXPECT_FALSE(row.booHasParents());
+    EXPECT_EQ(vctGeneration(row, 3000, 3000, 3500, 10000), vctFakes(0, 3000));
+    EXPECT_TRUE(row.booHasParents());
+    EXPECT_EQ(vctGeneration(row, 3500, 3000, 3200, 20000), vctFakes(10000, 3500));
+    EXPECT_EQ(vctGeneration(row, 3200, 3000, 100, 30000), vctFakes(20000, 3200));
+    EXPECT_EQ(vctGeneration(row, 100, 3000, 0, 0), vctFakes(30000, 100));
+}
+
+TEST(ParentRow, RowThatDoesNotDescribeTheParentsIsNotUsed) {
+    M317ParentRow row;
+    // Newborns recorded while no parent is read fill the ring: the next generation walks without
+    // the row, and the one after has it again.
+    vctGeneration(row, 0, 3000, 8000, 0);
+    EXPECT_TRUE(vctGeneration(row, 8000, 3000, 2000, 10000).empty());
+    EXPECT_FALSE(row.booHasParents());
+    EXPECT_EQ(vctGeneration(row, 2000, 3000, 2000, 20000), vctFakes(10000, 2000));
+    // A population that has not the number of newborns recorded (its list was built elsewhere).
+    EXPECT_TRUE(vctGeneration(row, 1999, 3000, 10, 0).empty());
+    EXPECT_FALSE(row.booHasParents());
+}
+
+TEST(ParentRow, GrowsWithThePopulationKeepingTheRecordedNewborns) {
+    M317ParentRow row;
+    vctGeneration(row, 0, 100, 4000, 0);
+    // 4000 parents outgrow the ring made for a size of 100 (4197 places): it grows to 8597 and
+    // keeps them; their 8000 newborns wrap around its end, and it grows again to keep them.
+    EXPECT_EQ(vctGeneration(row, 4000, 100, 8000, 10000), vctFakes(0, 4000));
+    EXPECT_EQ(vctGeneration(row, 8000, 100, 50, 30000), vctFakes(10000, 8000));
 }

@@ -16,6 +16,13 @@
 
 namespace m317test {
 
+// A copy of a field of an individual's link-and-fitness records, which are packed: the test macros
+// take their arguments by reference, and a reference to a field off its natural alignment is
+// undefined. Taken by value, the field is read as the compiler knows it is laid out.
+template <class T> T copyOf(T field) {
+    return field;
+}
+
 // A fresh temporary folder that is the working folder while the object lives.
 class ScopedWorkFolder {
 public:

@@ -312,6 +312,37 @@ TEST_F(WorldTest, FixedSeedRunMatchesItsReference) {
     EXPECT_EQ(u64Fingerprint(all), 16178730697231409249ULL);
 }
 
+TEST_F(WorldTest, WalkByTheRowOfParentsGivesThePlainWalksResults) {
+    // The row only decides what is asked from memory ahead: every record, both click series, the
+    // generator and the recycler end the same as with the plain walk, whatever the run does.
+    RunInputs advantageous = mixedMutationsRun();
+    advantageous.Sb = 0.02;
+    RunInputs lethal = mixedMutationsRun();
+    lethal.Sr = -1;
+    lethal.Ri = 3;
+    RunInputs extinct = mixedMutationsRun();
+    extinct.Ri = 1.05;
+    extinct.Ub = 1.0;
+    RunInputs mixed = mixedMutationsRun();
+    for (const RunInputs* run : {&mixed, &advantageous, &lethal, &extinct}) {
+        const RunInputs& in = *run;
+        std::string results[2];
+        for (bool byRow : {false, true}) {
+            M317PopHumanMito::lobooWalkByParentRow = byRow;
+            strRun(in);
+            const M317PopHumanMito& population = *theWorld().inoGetPopulation();
+            if (run == &extinct) {
+                EXPECT_GT(V(enuExtinctionTimeSingleRun), 0.0);
+            }
+            results[byRow] = strListWithoutTimings() + "|" + population.uostrSeriesFitnessClicks + "|" +
+                             population.uostrSeriesRatchetClicks + "|" + std::to_string(eRandom.poi32TQ_iy) +
+                             "|" + std::to_string(eMemory.povctMultiHeap[1].poi32ObjectsCounter);
+        }
+        M317PopHumanMito::lobooWalkByParentRow = true;
+        EXPECT_EQ(results[1], results[0]) << "Sr " << in.Sr << " Sb " << in.Sb << " Ri " << in.Ri;
+    }
+}
+
 TEST_F(WorldTest, SeedZeroRecordsAClockSeed) {
     RunInputs in;
     in.rndseed = 0;
