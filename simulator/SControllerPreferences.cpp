@@ -403,11 +403,11 @@ bool SController::booGetPreferencesFromUser() {
         uoRAMmaximumMB);
     uof64PrefAcceptKeyComputingTimeMaximumDays =
         f64Ask("\nWhat are the maximum computing time requirements (in days) of simulations \nyou "
-                          "want to compute? (This "
-                          "excludes simulations that need more days of \nuninterrupted computation and are "
-                          "usually \"too much\" "
-                          "for this operating \nsystem, since it would crash or be shut down earlier) ",
-                          uoComputingTimeMaximumDays);
+               "want to compute? (This "
+               "excludes simulations that need more days of \nuninterrupted computation and are "
+               "usually \"too much\" "
+               "for this operating \nsystem, since it would crash or be shut down earlier) ",
+               uoComputingTimeMaximumDays);
     const std::string tooSimple = eConsole.strSimpleInput(
         "\nAre there simulations you regard as \"too simple\" for this computer?\n(suggested answer is enter "
         "(=no), but you may nevertheless type \"yes\")");
@@ -418,9 +418,9 @@ bool SController::booGetPreferencesFromUser() {
             uoRAMminimumMB);
         uof64PrefAcceptKeyComputingTimeMinimumHours =
             f64Ask("\nWhat are the minimum computing time requirements (in hours) of simulations "
-                              "\nyou want to compute? "
-                              "(Simulations that need less hours are \n\"not worthy of\" this CPU) ",
-                              uoComputingTimeMinimumHours);
+                   "\nyou want to compute? "
+                   "(Simulations that need less hours are \n\"not worthy of\" this CPU) ",
+                   uoComputingTimeMinimumHours);
     } else {
         uof64PrefAcceptKeyRAMminimumMB = 0;
         uof64PrefAcceptKeyComputingTimeMinimumHours = 0;
