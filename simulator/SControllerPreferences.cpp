@@ -1,5 +1,6 @@
 // The preferences file "M317_Preferences.txt": writing, reading with the corrupt rotation, the
 // first-start dialogue, and the time label used in announcements.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -206,6 +207,23 @@ void voiExtract(std::istream& in, bool& field) {
     field = value == 1;
 }
 
+// The answers the first-start questions accept for the four limits on the simulations a machine
+// takes, and their defaults. A limit read from the file beyond these is moved to the nearest
+// accepted value, as the question would not have taken it either.
+struct SQuestionRange {
+    double uof64Min;
+    double uof64Max;
+    double uof64Default;
+};
+constexpr SQuestionRange uoRAMmaximumMB{2, 4000, 10};
+constexpr SQuestionRange uoComputingTimeMaximumDays{0.01, 10000, 7};
+constexpr SQuestionRange uoRAMminimumMB{0, 1000, 0};
+constexpr SQuestionRange uoComputingTimeMinimumHours{0, 1000, 0};
+
+double f64Ask(const std::string& prompt, const SQuestionRange& range) {
+    return eConsole.f64Input(prompt, range.uof64Min, range.uof64Max, range.uof64Default);
+}
+
 // Calls f(index, field) for each element of a tuple of references.
 template <class Tuple, class F> void voiForEachField(Tuple&& fields, F&& f) {
     std::apply(
@@ -227,11 +245,18 @@ void SController::voiWritePreferencesToStream(std::ostream& out) {
     });
     voiForEachField(uoNumberFields(*this), [&](int index, const auto& field) {
         if (index == 0) {
+            // The population size comes from the memory limit as it stands in the file, so that
+            // a file read back and written again explains it with the same number.
+            std::ostringstream megabytes;
+            megabytes.precision(15);
+            megabytes << uof64PrefAcceptKeyRAMmaximumMB;
+            double asWritten = 0;
+            std::istringstream(megabytes.str()) >> asWritten;
             std::ostringstream text;
             text.precision(15);
             text << "EEPerformance of this system (MegaIndividualsPerSecond in a "
-                 << std::floor(uof64PrefAcceptKeyRAMmaximumMB * 1024 * 1024 / 90)
-                 << " individuals (= " << uof64PrefAcceptKeyRAMmaximumMB << " MB) population): ";
+                 << std::floor(asWritten * 1024 * 1024 / 90) << " individuals (= " << megabytes.str()
+                 << " MB) population): ";
             line(text.str());
             if (uof64PrefEEPerformance > 0 && uof64PrefEEPerformance < 1000000000)
                 line(uof64PrefEEPerformance);
@@ -288,7 +313,14 @@ bool SController::booReadPreferencesFromStream(std::istream& in, bool& corrupt) 
         voiExtract(in, field);
         in.get();
     });
-    return !corrupt && !in.fail();
+    if (corrupt) return false;
+    for (const auto& [field, range] :
+         {std::pair{&uof64PrefAcceptKeyRAMmaximumMB, uoRAMmaximumMB},
+          std::pair{&uof64PrefAcceptKeyComputingTimeMaximumDays, uoComputingTimeMaximumDays},
+          std::pair{&uof64PrefAcceptKeyRAMminimumMB, uoRAMminimumMB},
+          std::pair{&uof64PrefAcceptKeyComputingTimeMinimumHours, uoComputingTimeMinimumHours}})
+        *field = std::clamp(*field, range.uof64Min, range.uof64Max);
+    return !in.fail();
 }
 
 bool SController::booReadPreferences() {
@@ -360,7 +392,7 @@ bool SController::booGetPreferencesFromUser() {
     eConsole.voiOutputToScreen(banner.str());
     eConsole.strSimpleInput("Press enter to continue\n");
 
-    uof64PrefAcceptKeyRAMmaximumMB = eConsole.f64Input(
+    uof64PrefAcceptKeyRAMmaximumMB = f64Ask(
         "Please indicate the maximal complexity of simulations you want to run (to \nreject simulations from "
         "a "
         "run-file that are too complex before even \nstarting them).\n\nWhat are the maximal RAM "
@@ -371,27 +403,27 @@ bool SController::booGetPreferencesFromUser() {
         "and your everyday applications use. If you do not know \nbetter, enter the default or less than "
         "half of "
         "the physical memory. ",
-        2, 4000, 10);
+        uoRAMmaximumMB);
     uof64PrefAcceptKeyComputingTimeMaximumDays =
-        eConsole.f64Input("\nWhat are the maximum computing time requirements (in days) of simulations \nyou "
-                          "want to compute? (This "
-                          "excludes simulations that need more days of \nuninterrupted computation and are "
-                          "usually \"too much\" "
-                          "for this operating \nsystem, since it would crash or be shut down earlier) ",
-                          0.01, 10000, 7);
+        f64Ask("\nWhat are the maximum computing time requirements (in days) of simulations \nyou "
+               "want to compute? (This "
+               "excludes simulations that need more days of \nuninterrupted computation and are "
+               "usually \"too much\" "
+               "for this operating \nsystem, since it would crash or be shut down earlier) ",
+               uoComputingTimeMaximumDays);
     const std::string tooSimple = eConsole.strSimpleInput(
         "\nAre there simulations you regard as \"too simple\" for this computer?\n(suggested answer is enter "
         "(=no), but you may nevertheless type \"yes\")");
     if (tooSimple.find("yes") != std::string::npos) {
-        uof64PrefAcceptKeyRAMminimumMB = eConsole.f64Input(
+        uof64PrefAcceptKeyRAMminimumMB = f64Ask(
             "\nWhat are the minimum RAM requirements (in MegaBytes) of simulations \nyou want to compute? "
             "(Simulations that need less MegaByte are \n\"not worthy of\" this CPU) ",
-            0, 1000, 0);
+            uoRAMminimumMB);
         uof64PrefAcceptKeyComputingTimeMinimumHours =
-            eConsole.f64Input("\nWhat are the minimum computing time requirements (in hours) of simulations "
-                              "\nyou want to compute? "
-                              "(Simulations that need less hours are \n\"not worthy of\" this CPU) ",
-                              0, 1000, 0);
+            f64Ask("\nWhat are the minimum computing time requirements (in hours) of simulations "
+                   "\nyou want to compute? "
+                   "(Simulations that need less hours are \n\"not worthy of\" this CPU) ",
+                   uoComputingTimeMinimumHours);
     } else {
         uof64PrefAcceptKeyRAMminimumMB = 0;
         uof64PrefAcceptKeyComputingTimeMinimumHours = 0;

@@ -1,4 +1,5 @@
 // Preferences file: round trip, field rules, corrupt handling and its rotation, the time label.
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -134,6 +135,53 @@ TEST_F(Preferences, TextValuesAreCutAndCheckCodesLoseBlanksAndTabs) {
     EXPECT_EQ(eCEO.uostrPrefPersonalNameCheckPIN, std::string(20, 'p'));
     EXPECT_EQ(eCEO.uostrPrefEMailWeb, std::string(90, 'w'));
     EXPECT_EQ(eCEO.uostrPrefSysRAM_CachStructure, std::string(70, 's'));
+}
+
+TEST_F(Preferences, LimitsBeyondTheFirstStartQuestionsAreMovedToTheNearestAcceptedValue) {
+    struct SCase {
+        int i32Line;
+        const char* pchaInFile;
+        double SController::*field;
+        double f64Expected;
+    };
+    const SCase cases[] = {
+        {51, "5000", &SController::uof64PrefAcceptKeyRAMmaximumMB, 4000},
+        {51, "2e68", &SController::uof64PrefAcceptKeyRAMmaximumMB, 4000},
+        {51, "1.5", &SController::uof64PrefAcceptKeyRAMmaximumMB, 2},
+        {51, "-3", &SController::uof64PrefAcceptKeyRAMmaximumMB, 2},
+        {51, "4000", &SController::uof64PrefAcceptKeyRAMmaximumMB, 4000},
+        {55, "0", &SController::uof64PrefAcceptKeyComputingTimeMaximumDays, 0.01},
+        {55, "20000", &SController::uof64PrefAcceptKeyComputingTimeMaximumDays, 10000},
+        {55, "0.01", &SController::uof64PrefAcceptKeyComputingTimeMaximumDays, 0.01},
+        {49, "-1", &SController::uof64PrefAcceptKeyRAMminimumMB, 0},
+        {49, "1001", &SController::uof64PrefAcceptKeyRAMminimumMB, 1000},
+        {53, "-0.5", &SController::uof64PrefAcceptKeyComputingTimeMinimumHours, 0},
+        {53, "1e300", &SController::uof64PrefAcceptKeyComputingTimeMinimumHours, 1000},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.i32Line) + ": " + c.pchaInFile);
+        eCEO = SController();
+        voiWrite("M317_Preferences.txt", strFileWithLine(c.i32Line, c.pchaInFile));
+        EXPECT_TRUE(eCEO.booReadPreferences());
+        EXPECT_EQ(eCEO.*c.field, c.f64Expected);
+    }
+}
+
+TEST_F(Preferences, ThePopulationExplainedComesFromTheMemoryLimitAsWritten) {
+    // Just below 45 MB, whose 524288 individuals fit exactly; the file shows "45" and must
+    // explain that value, or the file changes when it is read and written again.
+    eCEO.uof64PrefAcceptKeyRAMmaximumMB = std::nextafter(45.0, 0.0);
+    std::ostringstream first;
+    eCEO.voiWritePreferencesToStream(first);
+    const auto lines = uoLines(first.str());
+    EXPECT_EQ(lines[19], "EEPerformance of this system (MegaIndividualsPerSecond in a 524288 individuals "
+                         "(= 45 MB) population): ");
+    voiWrite("M317_Preferences.txt", first.str());
+    eCEO = SController();
+    ASSERT_TRUE(eCEO.booReadPreferences());
+    std::ostringstream second;
+    eCEO.voiWritePreferencesToStream(second);
+    EXPECT_EQ(uoLines(second.str())[19], lines[19]);
 }
 
 struct SCorruptCase {

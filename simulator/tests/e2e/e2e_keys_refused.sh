@@ -2,11 +2,11 @@
 # Keys that need more RAM or more computing time than the preferences allow are refused before
 # they start; the example of a population that goes extinct still gives a record.
 source "$(dirname "$0")/keys_common.sh" "$@"
-write_prefs 60 10 0.0001   # at most 10 MB and 8.64 seconds
+write_prefs 60 10 0.01   # at most 10 MB and 14.4 minutes, the least the preferences accept
 {
-    key 200000 2 0 0 0.1 -0.01 5 1000 1       # about 17.2 MB
-    key 50000 2 0 0 0.1 -0.01 100000 100000 1 # about 40 seconds at 5 MINDS
-    key 50 1 0 0 1 -0.5 1000 1000 3           # dies out within a few generations
+    key 200000 2 0 0 0.1 -0.01 5 1000 1          # about 17.2 MB
+    key 100000 2 0 0 0.1 -0.0001 100000 100000 1 # about 32 minutes at 5 MINDS
+    key 50 1 0 0 1 -0.5 1000 1000 3              # dies out within a few generations
 } > run
 run_model317
 grep -q 'Key may be too complex for this machine: requires more RAM than preferences allow' screen.txt ||
