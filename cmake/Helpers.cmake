@@ -3,6 +3,9 @@ function(add_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  # Tests find their fixtures from the source tree's root; __FILE__ may be relative to the build
+  # folder (compiler caches rewrite paths), while ctest runs each program in its own folder.
+  target_compile_definitions(${name} PRIVATE PROJECT_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

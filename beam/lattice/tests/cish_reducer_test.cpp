@@ -16,7 +16,7 @@ namespace trakona {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "corpus";
+const fs::path kCorpus = fs::path(PROJECT_SOURCE_ROOT) / "beam/lattice/tests/corpus";
 
 // The dump of every top-level node after reducing the text's tokens with one of the reducers.
 std::string reduced(Cish& env, std::string_view text, int flags, const char* const delimiters[2],

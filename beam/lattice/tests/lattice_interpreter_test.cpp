@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(__FILE__).parent_path() / "../../../examples/trakona/lattices";
+const fs::path kExamples = fs::path(PROJECT_SOURCE_ROOT) / "examples/trakona/lattices";
 
 // A fresh folder for one test, removed afterwards.
 struct ScratchFolder {
