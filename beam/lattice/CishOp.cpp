@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 
 namespace trakona {
 namespace {

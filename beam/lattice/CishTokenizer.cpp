@@ -4,26 +4,21 @@
 #include <array>
 #include <cstdlib>
 
+#include "common/Ascii.h"
+
 namespace trakona {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // Length of the number at the start of `s`, or 0: digits with at most one ".", at least one digit, then
 // optionally an exponent that must have digits. A second "." or an exponent without digits makes the
 // whole thing no number.
 size_t numberLength(std::string_view s) {
     size_t i = 0, digits = 0;
-    while (i < s.size() && isDigit(s[i]))
+    while (i < s.size() && asciiDigit(s[i]))
         ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i]))
+        while (i < s.size() && asciiDigit(s[i]))
             ++i, ++digits;
     }
     if (digits == 0) return 0;
@@ -31,8 +26,8 @@ size_t numberLength(std::string_view s) {
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j >= s.size() || !isDigit(s[j])) return 0;
-        while (j < s.size() && isDigit(s[j]))
+        if (j >= s.size() || !asciiDigit(s[j])) return 0;
+        while (j < s.size() && asciiDigit(s[j]))
             ++j;
         i = j;
     }
@@ -52,9 +47,9 @@ size_t commentLength(std::string_view s) {
 }
 
 size_t identifierLength(std::string_view s) {
-    if (s.empty() || !(isLetter(s[0]) || s[0] == '_')) return 0;
+    if (s.empty() || !(asciiLetter(s[0]) || s[0] == '_')) return 0;
     size_t i = 1;
-    while (i < s.size() && (isLetter(s[i]) || isDigit(s[i]) || s[i] == '_'))
+    while (i < s.size() && (asciiLetter(s[i]) || asciiDigit(s[i]) || s[i] == '_'))
         ++i;
     return i;
 }

@@ -1,14 +1,8 @@
 #include "CishValue.h"
 
-#include <cstdio>
+#include "common/Numbers.h"
 
 namespace trakona {
-
-std::string cishFormatNumber(double x) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%lg", x);
-    return buffer;
-}
 
 CishValue CishValue::number(double x) {
     CishValue v;
@@ -40,7 +34,7 @@ CishValue CishValue::tagged(std::string tag) {
 
 std::string CishValue::printed() const {
     if (tag_.empty()) return "(tba)";
-    if (tag_ == "Xn") return cishFormatNumber(number_);
+    if (tag_ == "Xn") return formatLg(number_);
     if (tag_ == "Xl") return text_.empty() ? "?Unspecified LValue?" : text_;
     if (tag_ == "XP") return "Pointer";
     if (tag_ == "Text") return "Text '" + text_ + "'";

@@ -35,7 +35,4 @@ private:
     std::string text_;
 };
 
-// "%lg" formatting: six significant digits, fixed or exponent notation, whichever is shorter.
-std::string cishFormatNumber(double x);
-
 } // namespace trakona

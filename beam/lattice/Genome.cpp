@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 
 namespace trakona {
 

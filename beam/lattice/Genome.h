@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace trakona {
 

@@ -1,13 +1,13 @@
 #include "lattice/LatticeParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <unordered_set>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
+#include "common/Numbers.h"
 #include "sim/MessageChannel.h"
 #include "sim/Units.h"
 
@@ -16,21 +16,13 @@ namespace trakona {
 namespace {
 
 bool isNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
-bool isLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c));
+    return asciiLetter(c) || asciiDigit(c) || c == '_' || c == '-';
 }
 // Whether the name holds any of the parts, ignoring case.
 bool holdsAny(std::string_view name, std::initializer_list<std::string_view> parts) {
     for (const auto part : parts)
         if (containsIgnoringCase(name, part)) return true;
     return false;
-}
-std::string formatNumber(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lg", v);
-    return buf;
 }
 std::size_t nameLength(std::string_view text) {
     std::size_t n = 0;
@@ -44,10 +36,10 @@ std::size_t nameLength(std::string_view text) {
 // "+"; trailing ";" dropped. Runs of blanks keep at most their last one.
 std::string normalForm(std::string_view text) {
     auto before = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == ']';
+        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == ']';
     };
     auto after = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '[' || c == '.' ||
+        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == '[' || c == '.' ||
                c == '-' || c == '+';
     };
     std::string out;
@@ -554,7 +546,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
             const std::size_t end = close == std::string_view::npos ? text.size() : close;
             cell->setText(field.name, std::string(text.substr(i + 1, end - i - 1)));
             i = close == std::string_view::npos ? text.size() : close + 1;
-        } else if (isLetter(c)) {
+        } else if (asciiLetter(c)) {
             std::size_t end = i;
             while (end < text.size() && !asciiSpace(text[end]))
                 ++end;
@@ -577,7 +569,7 @@ std::shared_ptr<Cell> LatticeParser::elementDefinition(std::string_view text, st
     if (log_) {
         std::string line = "Element " + cell->name + " is of type " + cell->type + ": ";
         for (const auto& a : cell->attributes)
-            line += a.kind == AttributeKind::Number ? a.name + "=" + formatNumber(a.number) + " "
+            line += a.kind == AttributeKind::Number ? a.name + "=" + formatLg(a.number) + " "
                                                     : a.name + "=\"" + a.text + "\" ";
         logLine(line + "\n");
     }

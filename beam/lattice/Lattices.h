@@ -8,6 +8,13 @@
 
 namespace trakona {
 
+// Lattice files of a folder: the ".txt" files (not folders, names not beginning with '_') by
+// their names without the extension.
+std::vector<std::string> latticeFiles(const std::string& folder = "lattices");
+// The spelling of a lattice name as its file has it (compared ignoring case); the name itself
+// when no file matches.
+std::string latticeSpelling(const std::string& name, const std::string& folder = "lattices");
+
 // The lattice names of the folder (see latticeFiles) kept to those named, ignoring case, in the
 // comma-separated setting "Preferred lattices"; the whole list when that leaves none.
 std::vector<std::string> preferredLattices(std::string_view preferredSetting,

@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Sha256.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/MessageChannel.h"
 #include "sim/SettingsList.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/ByteStream.h"
+#include "common/ByteStream.h"
 
 namespace trakona {
 

@@ -5,7 +5,7 @@
 
 #include "lattice/LatticeInterpreter.h"
 #include "platform/Clock.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/MessageChannel.h"
 #include "sim/Proximity.h"
 #include "sim/SettingsList.h"

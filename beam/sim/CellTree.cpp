@@ -1,5 +1,7 @@
 #include "sim/CellTree.h"
 
+#include "common/Numbers.h"
+
 #include <cstdio>
 
 #include "sim/CellTypes.h"
@@ -107,12 +109,6 @@ void rebind(Cell& cell, int gridDivisions) {
     cell.component = componentFrame(cell, cell.entry);
 }
 
-std::string formatNumber(const char* fmt, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
-}
-
 void dump(const Cell& cell, bool coordinates, std::string& out) {
     if (cell.isComposite()) {
         out += "\n#// " + cell.name + " - Composite cell of " + std::to_string(cell.children.size()) +
@@ -134,7 +130,7 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
         out += " " + a.name;
     out += "}\n" + cell.name;
     for (const auto& a : cell.attributes)
-        out += a.kind == AttributeKind::Number ? formatNumber(" %lg", a.number) : " '" + a.text + "'";
+        out += a.kind == AttributeKind::Number ? " " + formatLg(a.number) : " '" + a.text + "'";
     if (cell.kind == CellKind::Inactive) out += " #// Nonmachine";
     if (coordinates) {
         const Vec3 a = cell.entry.origin, b = frameThrough(cell, cell.entry).origin;

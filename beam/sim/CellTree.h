@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/ByteStream.h"
+#include "common/ByteStream.h"
 #include "sim/Cell.h"
 #include "sim/Simulation.h"
 

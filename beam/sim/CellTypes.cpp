@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 
 namespace trakona {
 

@@ -1,9 +1,9 @@
 #include "sim/CommandLine.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
+#include "common/Numbers.h"
 #include "sim/SettingsList.h"
 
 namespace trakona {
@@ -91,12 +91,12 @@ void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
 void recheck(CommandLine& c, const Switches& s) {
     const std::string& line = s.line();
     for (const auto p : s.after("r", false)) {
-        if (p < line.size() && !asciiSpace(line[p]) && !std::isdigit(static_cast<unsigned char>(line[p])))
+        if (p < line.size() && !asciiSpace(line[p]) && !asciiDigit(line[p]))
             continue;
         c.recheck = true;
         if (line[p - 1] == 'R') {
             c.runsLeft = -1;
-        } else if (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) {
+        } else if (p < line.size() && asciiDigit(line[p])) {
             c.runsLeft = parseInt(std::string_view(line).substr(p));
         } else {
             c.runsLeft = 1;

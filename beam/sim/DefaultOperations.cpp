@@ -1,29 +1,14 @@
 #include <cstdlib>
 
+#include "lattice/Lattices.h"
 #include "platform/Files.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
 #include "sim/SettingsList.h"
 #include "sim/ParticleTypes.h"
 
 namespace trakona {
-
-std::vector<std::string> latticeFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : platform::listFolder(folder)) {
-        if (e.isFolder || e.name.empty() || e.name[0] == '_' || e.name.size() <= 4) continue;
-        if (!equalsIgnoringCase(e.name.substr(e.name.size() - 4), ".txt")) continue;
-        names.push_back(e.name.substr(0, e.name.size() - 4));
-    }
-    return names;
-}
-
-std::string latticeSpelling(const std::string& name, const std::string& folder) {
-    for (const auto& file : latticeFiles(folder))
-        if (equalsIgnoringCase(file, name)) return file;
-    return name;
-}
 
 RunOperations defaultOperations() {
     RunOperations ops;

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 
 namespace trakona {
 namespace {

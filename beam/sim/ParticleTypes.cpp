@@ -1,6 +1,6 @@
 #include "ParticleTypes.h"
 
-#include "AsciiCase.h"
+#include "common/Ascii.h"
 #include "Constants.h"
 #include "MessageChannel.h"
 

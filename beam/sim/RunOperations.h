@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/Display.h"
-#include "sim/ByteStream.h"
+#include "common/ByteStream.h"
 #include "sim/CommandLine.h"
 #include "sim/Settings.h"
 
@@ -113,12 +113,5 @@ struct RunOperations {
 };
 
 RunOperations defaultOperations();
-
-// Lattice files of a folder: the ".txt" files (not folders, names not beginning with '_') by
-// their names without the extension.
-std::vector<std::string> latticeFiles(const std::string& folder = "lattices");
-// The spelling of a lattice name as its file has it (compared ignoring case); the name itself
-// when no file matches.
-std::string latticeSpelling(const std::string& name, const std::string& folder = "lattices");
 
 } // namespace trakona

@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
+#include "common/Numbers.h"
 
 namespace trakona {
 

@@ -1,36 +1,11 @@
 #include "sim/SettingsList.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/Files.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 
 namespace trakona {
-
-std::string trimWhite(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && asciiSpace(s[b]))
-        ++b;
-    while (e > b && asciiSpace(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-int parseInt(std::string_view s) {
-    const std::string t(s.substr(0, std::min<std::size_t>(s.size(), 64)));
-    errno = 0;
-    const long long v = std::strtoll(t.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
-double parseDouble(std::string_view s) {
-    const std::string t(s.substr(0, std::min<std::size_t>(s.size(), 256)));
-    return std::strtod(t.c_str(), nullptr);
-}
 
 SettingsList SettingsList::parse(std::string_view text) {
     SettingsList list;

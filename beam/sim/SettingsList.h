@@ -46,10 +46,4 @@ bool loadSettingsFile(const std::string& path, SettingsList& list);
 // Writes the list as text; returns whether it could be written.
 bool saveSettingsFile(const std::string& path, const SettingsList& list);
 
-std::string trimWhite(std::string_view s);
-// Numbers as the settings read them: leading white space, then the longest number prefix; text
-// that does not start with a number reads as 0. Integers beyond the int range are clamped.
-int parseInt(std::string_view s);
-double parseDouble(std::string_view s);
-
 } // namespace trakona

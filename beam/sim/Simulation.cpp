@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/CellTypes.h"
 #include "sim/Constants.h"
 #include "sim/Decay.h"

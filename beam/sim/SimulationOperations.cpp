@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "lattice/Lattices.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/BuildSimulation.h"
 #include "sim/CellTree.h"
 #include "sim/CellTypes.h"

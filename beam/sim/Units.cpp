@@ -1,6 +1,6 @@
 #include "Units.h"
 
-#include "AsciiCase.h"
+#include "common/Ascii.h"
 #include "Constants.h"
 #include "MessageChannel.h"
 
@@ -92,28 +92,24 @@ bool isUnitEnd(char c) {
     }
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Length of the decimal number at position `at` (0 when there is none).
 std::size_t scanNumber(std::string_view t, std::size_t at) {
     std::size_t i = at;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < t.size() && isDigit(t[i]))
+    while (i < t.size() && asciiDigit(t[i]))
         ++i, ++digits;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && isDigit(t[i]))
+        while (i < t.size() && asciiDigit(t[i]))
             ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        if (j < t.size() && isDigit(t[j])) {
-            while (j < t.size() && isDigit(t[j]))
+        if (j < t.size() && asciiDigit(t[j])) {
+            while (j < t.size() && asciiDigit(t[j]))
                 ++j;
             i = j;
         }

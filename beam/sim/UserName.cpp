@@ -5,7 +5,7 @@
 #include "display/Display.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
-#include "sim/AsciiCase.h"
+#include "common/Ascii.h"
 #include "sim/MessageChannel.h"
 #include "sim/SettingsList.h"
 

@@ -1,6 +1,6 @@
-// Case-insensitive comparisons of 8-bit texts, folding only the ASCII letters (so Windows-1252
-// bytes such as the degree sign compare as themselves, whatever the locale), and the ASCII white
-// space that separates words in them.
+// ASCII character classes and case-insensitive comparisons of 8-bit texts. Only the ASCII letters
+// fold and count as letters (so Windows-1252 bytes such as the degree sign compare as themselves
+// and are no letters, whatever the locale); white space is the ASCII white space.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,14 @@ namespace trakona {
 
 constexpr bool asciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+constexpr bool asciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool asciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 constexpr char asciiLower(char c) {
@@ -38,6 +46,16 @@ inline std::string asciiLowered(std::string s) {
     for (char& c : s)
         c = asciiLower(c);
     return s;
+}
+
+// The text without its leading and trailing white space.
+inline std::string trimWhite(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && asciiSpace(s[b]))
+        ++b;
+    while (e > b && asciiSpace(s[e - 1]))
+        --e;
+    return std::string(s.substr(b, e - b));
 }
 
 } // namespace trakona
