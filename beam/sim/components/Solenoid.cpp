@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/Constants.h"
 #include "sim/Simulation.h"
 #include "sim/Tracking.h"
 

@@ -1,0 +1,26 @@
+#include "sim/TrackingOperations.h"
+
+#include "sim/SimulationOperations.h"
+#include "sim/Tracking.h"
+#include "sim/components/RfGap.h"
+#include "sim/components/Solenoid.h"
+
+namespace trakona {
+
+void installTracking() {
+    registerSolenoid(*cellTypeRow("solenoid"));
+    registerRfGap(*cellTypeRow("RF"));
+    SimulationHooks& hooks = simulationHooks();
+    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
+    hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+}
+
+void addTrackingOperations(RunOperations& ops) {
+    installTracking();
+    ops.score = [](const RunSimulation& run) {
+        const auto* built = dynamic_cast<const SimulationRun*>(&run);
+        return built ? score(built->simulation()) : 0.0;
+    };
+}
+
+} // namespace trakona
