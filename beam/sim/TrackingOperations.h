@@ -6,7 +6,7 @@
 
 namespace trakona {
 
-// Fills the solenoid and RF rows of the cell-type table and the tracking hooks of simulation
+// Fills the solenoid, RF and particle rows of the cell-type table and the tracking hooks of simulation
 // building; calling it again changes nothing.
 void installTracking();
 
