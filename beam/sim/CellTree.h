@@ -6,18 +6,19 @@
 #include <string>
 
 #include "common/ByteStream.h"
-#include "sim/Cell.h"
+#include "sim/Machine.h"
 #include "sim/Simulation.h"
 
 namespace trakona {
 
 // Name, kind, then type and attributes (last first) or children (last first), then arc position,
 // entry frame, bounding box and the run-time data of the element's type.
-void writeCellTree(ByteWriter& out, const Cell& cell);
-// Reads a tree written by writeCellTree: attributes come back in reverse order, children in their
-// order; cell types and component frames are resolved again and the proximity grid of each
-// composite is rebuilt. Null (and the reader failed) on damaged or cut-short data.
-std::shared_ptr<Cell> readCellTree(ByteReader& in, int gridDivisions);
+void writeCellTree(ByteWriter& out, const MachineCell& machine);
+// Reads a tree written by writeCellTree into new parsed cells and their machine cells: attributes
+// come back in reverse order, children in their order; cell types and component frames are
+// resolved again and the proximity grid of each composite is rebuilt. Null (and the reader
+// failed) on damaged or cut-short data.
+std::unique_ptr<MachineCell> readCellTree(ByteReader& in, int gridDivisions);
 
 // The run record as its 124 bytes; machine and beam references are written as zero and the
 // beam's counts as they are.
@@ -28,6 +29,6 @@ bool readSimulationRecord(ByteReader& in, Simulation& sim);
 
 // The text dump of a cell tree; with coordinates, each element also shows where it starts and
 // ends.
-std::string dumpCellTree(const Cell& cell, bool coordinates = false);
+std::string dumpCellTree(const MachineCell& machine, bool coordinates = false);
 
 } // namespace trakona

@@ -16,7 +16,7 @@
 #include "platform/System.h"
 #include "common/Ascii.h"
 #include "sim/AutoSave.h"
-#include "sim/Cell.h"
+#include "sim/Machine.h"
 #include "sim/FramePacing.h"
 #include "sim/MessageChannel.h"
 #include "sim/UserName.h"

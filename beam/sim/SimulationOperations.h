@@ -35,7 +35,7 @@ public:
     int activeParticles() const override { return static_cast<int>(sim_.beam.active); }
     int totalParticles() const override { return static_cast<int>(sim_.beam.particles.size()); }
     double workMpts() const override { return sim_.work; }
-    std::string machineName() const override { return sim_.machine ? sim_.machine->name : std::string(); }
+    std::string machineName() const override { return sim_.machine ? sim_.machine->name() : std::string(); }
     Simulation& simulation() { return sim_; }
     const Simulation& simulation() const { return sim_; }
 

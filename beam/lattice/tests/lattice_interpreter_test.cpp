@@ -93,7 +93,7 @@ TEST(LatticeInterpreter, ExamplesInterpretAndRoundTripThroughTheDump) {
         // named by their statement and cannot be defined under that name, so the ring is left out.
         if (name == "fodo_ring") continue;
         Genome again;
-        auto back = interpretText(dumpCellTree(*r.machine), again, name);
+        auto back = interpretText(dumpCellTree(*mirrorTree(r.machine)), again, name);
         ASSERT_TRUE(back.machine) << name;
         expectSameMachine(*r.machine, *back.machine);
         ++count;

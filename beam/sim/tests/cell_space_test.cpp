@@ -84,13 +84,13 @@ TEST(Frames, ComponentFrameRotationsAndOffsets) {
 }
 
 TEST(Frames, LocalPositionInStraightAndBentCells) {
-    auto d = element("D", "Drift", {{"length", 2}});
+    auto d = mirrorTree(element("D", "Drift", {{"length", 2}}));
     d->entry.origin = {0, 0, 1};
     auto p = localPosition(*d, {3, 4, 2.5});
     EXPECT_NEAR(p.s, 1.5, kTol);
     EXPECT_NEAR(p.r, 5, kTol);
-    auto b = element("B", "Bend", {{"length", kPi / 2}, {"angle", kPi / 2}}); // radius 1
-    const Frame exit = frameThrough(*b, Frame{});
+    auto b = mirrorTree(element("B", "Bend", {{"length", kPi / 2}, {"angle", kPi / 2}})); // radius 1
+    const Frame exit = frameThrough(*b->cell, Frame{});
     auto q = localPosition(*b, exit.origin); // on the arc at its end
     EXPECT_NEAR(q.s, kPi / 2, 1e-9);
     EXPECT_NEAR(q.r, 0, 1e-9);
@@ -100,10 +100,10 @@ TEST(Frames, LocalPositionInStraightAndBentCells) {
 }
 
 TEST(Boxes, RotatedElementGetsTheBoxOfItsCorners) {
-    auto c = element("S", "Solenoid", {{"Length", 2}, {"Radius", 0.5}});
+    auto c = mirrorTree(element("S", "Solenoid", {{"Length", 2}, {"Radius", 0.5}}));
     c->component.setColumn(0, {0, 0, -1});
     c->component.setColumn(2, {1, 0, 0}); // beam axis along world x
-    cylinderBox(nullptr, *c);
+    cylinderBox(*c);
     expectNear(c->box.min, {0, -0.5, -0.5});
     expectNear(c->box.max, {2, 0.5, 0.5});
 }
@@ -120,12 +120,18 @@ TEST(CellTypes, ResolutionByNameThenContainment) {
         EXPECT_LE(row.rtdSize, kRtdSize) << row.name;
 }
 
+// The machine of a parsed composite of these children.
+std::shared_ptr<MachineCell> machineOf(std::vector<std::shared_ptr<Cell>> children) {
+    auto parsed = Cell::composite("m");
+    parsed->children = std::move(children);
+    return mirrorTree(parsed);
+}
+
 Simulation straightMachine() {
     Simulation sim;
-    sim.machine = Cell::composite("m");
-    sim.machine->children = {element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.2}}),
+    sim.machine = machineOf({element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.2}}),
                              element("D1", "Drift", {{"Length", 0.5}}),
-                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.2}, {"rotXY", 0.3}})};
+                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.2}, {"rotXY", 0.3}})});
     sim.dt = 1e-12;
     sim.boundsLoop = 1;
     return sim;
@@ -166,11 +172,10 @@ TEST(Simulation, BLfromcellPlacesBoxesAndGrid) {
 
 TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
     CapturedMessages quiet;
-    auto m = Cell::composite("m");
-    auto c = Cell::element("c", "Thing");
+    auto m = machineOf({Cell::element("c", "Thing")});
+    MachineCell* c = m->children[0].get();
     c->box.min = {0, 0, 0};
     c->box.max = {1, 1e308 * 10, 2}; // infinite along y
-    m->children = {c};
     m->box = c->box;
     buildProximityGrid(*m, 50);
     EXPECT_EQ(m->grid->n[1], 1);
@@ -185,9 +190,8 @@ TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
     Simulation sim;
-    sim.machine = Cell::composite("m");
-    sim.machine->children = {element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.1}}),
-                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.1}})};
+    sim.machine = machineOf({element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.1}}),
+                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.1}})});
     sim.dt = 1e-9; // a margin of 0.3 m would make the boxes overlap
     sim.boundsLoop = 1;
     BLfromcell(sim);
@@ -202,7 +206,7 @@ TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
 
 TEST(Simulation, AddParticleKeepsActivePrefix) {
     Simulation sim;
-    sim.machine = Cell::composite("m");
+    sim.machine = machineOf({});
     sim.effectiveSeed = 7;
     addParticle(sim, PiPlus, 1);
     addParticle(sim, PiPlus, 2);
@@ -226,9 +230,10 @@ TEST(Simulation, AddParticleKeepsActivePrefix) {
 TEST(CellTree, BinaryRoundTripReversesAttributes) {
     CapturedMessages quiet;
     Simulation sim = straightMachine();
-    sim.machine->children[1]->setText("Note", "a text");
+    sim.machine->children[1]->cell->setText("Note", "a text");
     BLfromcell(sim);
-    sim.machine->children[0]->rtd[5] = 42;
+    ASSERT_EQ(sim.machine->children[0]->rtd.size(), 120); // a solenoid's
+    sim.machine->children[0]->rtd.set<double>(112, 42.5);
     ByteWriter out;
     writeCellTree(out, *sim.machine);
     ByteReader in(out.data());
@@ -237,14 +242,17 @@ TEST(CellTree, BinaryRoundTripReversesAttributes) {
     EXPECT_EQ(in.remaining(), 0u);
     ASSERT_EQ(back->children.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const Cell& a = *sim.machine->children[i];
-        const Cell& b = *back->children[i];
-        EXPECT_EQ(a.name, b.name);
-        EXPECT_EQ(a.type, b.type);
-        ASSERT_EQ(a.attributes.size(), b.attributes.size());
-        for (std::size_t k = 0; k < a.attributes.size(); ++k) {
-            const Attribute& x = a.attributes[k];
-            const Attribute& y = b.attributes[a.attributes.size() - 1 - k];
+        const MachineCell& a = *sim.machine->children[i];
+        const MachineCell& b = *back->children[i];
+        EXPECT_EQ(a.name(), b.name());
+        EXPECT_EQ(a.type(), b.type());
+        EXPECT_EQ(back->cell->children[i], b.cell); // the parsed tree comes back too
+        const auto& aa = a.cell->attributes;
+        const auto& ba = b.cell->attributes;
+        ASSERT_EQ(aa.size(), ba.size());
+        for (std::size_t k = 0; k < aa.size(); ++k) {
+            const Attribute& x = aa[k];
+            const Attribute& y = ba[aa.size() - 1 - k];
             EXPECT_EQ(x.name, y.name);
             EXPECT_EQ(x.number, y.number);
             EXPECT_EQ(x.text, y.text);
@@ -255,8 +263,9 @@ TEST(CellTree, BinaryRoundTripReversesAttributes) {
         EXPECT_EQ(a.box.max, b.box.max);
         EXPECT_EQ(a.row, b.row);
         EXPECT_EQ(a.component.origin, b.component.origin);
+        EXPECT_EQ(a.rtd.size(), b.rtd.size());
     }
-    EXPECT_EQ(back->children[0]->rtd[5], 42);
+    EXPECT_EQ(back->children[0]->rtd.f64(112), 42.5);
     ASSERT_TRUE(back->grid);
     EXPECT_EQ(back->grid->n, sim.machine->grid->n);
     ASSERT_EQ(back->grid->entries.size(), sim.machine->grid->entries.size());
@@ -296,17 +305,17 @@ TEST(CellTree, SimulationRecordIs124LittleEndianBytes) {
 }
 
 TEST(CellTree, TextDumpFormat) {
-    auto m = Cell::composite("line");
     auto d = element("D1", "Drift", {{"Length", 0.5}});
     auto t = Cell::element("T1", "Thing");
     t->setText("File", "a.dat");
     t->kind = CellKind::Inactive;
-    m->children = {d, t};
+    auto m = machineOf({d, t});
+    m->cell->name = "line";
     EXPECT_EQ(
         dumpCellTree(*m),
         "\n#// line - Composite cell of 2 elements:\n\n{Drift Length}\nD1 0.5\n{Thing File}\nT1 'a.dat' #// "
         "Nonmachine\n\nline: D1,T1;\n\n");
-    EXPECT_EQ(dumpCellTree(*d, true), "{Drift Length}\nD1 0.5\n#// Coords (0,0,0) to (0,0,0.5)");
+    EXPECT_EQ(dumpCellTree(*m->children[0], true), "{Drift Length}\nD1 0.5\n#// Coords (0,0,0) to (0,0,0.5)");
 }
 
 TEST(ProgramPaths, NamesStayInsideTheirFolder) {
