@@ -1,7 +1,6 @@
 #include "sim/Tracking.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "sim/CellTypes.h"
@@ -22,10 +21,6 @@ thread_local bool stepScattering = true;
 // never reaches the end of the step).
 constexpr int kMaxAdvancesPerStep = 10000;
 
-void atomicAdd(double& total, double value) {
-    std::atomic_ref<double>(total).fetch_add(value, std::memory_order_relaxed);
-}
-
 const CellType* rfRow() {
     static const CellType* row = cellTypeRow("RF");
     return row;
@@ -33,7 +28,7 @@ const CellType* rfRow() {
 
 // The top-level cell holding the particle: from its last cell forwards while it lies beyond the
 // cell's end, then backwards while it lies before the cell's start. Null for an empty machine.
-Cell* topLevelCell(Particle& p, LocalPosition& where) {
+MachineCell* topLevelCell(Particle& p, LocalPosition& where) {
     auto& cells = p.machine->children;
     if (cells.empty()) return nullptr;
     std::size_t i = p.cellIndex < 0 ? 0 : std::min(static_cast<std::size_t>(p.cellIndex), cells.size() - 1);
@@ -48,10 +43,10 @@ Cell* topLevelCell(Particle& p, LocalPosition& where) {
 
 void NearbyFields::at(const Vec3& pos, double t, Vec3& e, Vec3& b) const {
     e = b = Vec3{};
-    for (const Cell* c : p_.nearby) {
+    for (const MachineCell* c : p_.nearby) {
         if (!c->row || !c->row->field) continue;
         Vec3 ce, cb;
-        c->row->field(c->rtd.data(), pos, t, ce, cb);
+        c->row->field(c->rtd, pos, t, ce, cb);
         e += ce;
         b += cb;
     }
@@ -64,13 +59,9 @@ Particle moveAlong(const Particle& from, double t, double dt, const ScatterData*
     return p;
 }
 
-void lostParticleIn(Particle& p, Cell& cell) {
-    const Species& s = p.kind();
-    atomicAdd(cell.loss[0], p.weight);
-    const double energy = kineticEnergy(p) / kElementaryCharge * p.weight;
-    if (std::isfinite(energy)) atomicAdd(cell.loss[1], energy);
-    if (s.charge > 0) atomicAdd(cell.loss[2], p.weight);
-    if (s.charge < 0) atomicAdd(cell.loss[3], p.weight);
+void lostParticleIn(Particle& p, MachineCell& cell) {
+    const double energyEv = kineticEnergy(p) / kElementaryCharge;
+    cell.loss.add(p.weight, std::isfinite(energyEv) ? energyEv : 0, p.kind().charge);
     p.releaseNearby();
 }
 
@@ -78,7 +69,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
                        bool scattering) {
     stepScattering = scattering;
     LocalPosition where;
-    Cell* top = topLevelCell(p, where);
+    MachineCell* top = topLevelCell(p, where);
     if (top) {
         const double bore = top->number("Bore");
         if (bore != 0 && where.r > bore) {
@@ -89,10 +80,10 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         }
     }
     const ScatterData* scatter = nullptr;
-    Cell* material = nullptr;
+    MachineCell* material = nullptr;
     for (auto it = p.nearby.rbegin(); it != p.nearby.rend(); ++it) {
-        Cell* c = *it;
-        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd.data(), p)) {
+        MachineCell* c = *it;
+        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, p)) {
             scatter = c->scatter.get();
             material = c;
             break;
@@ -102,11 +93,11 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     integrateMaterial(candidate, t0, t1 - t0, NearbyFields(candidate), scatter, scattering);
     candidate.time = t1;
     double reached = t1;
-    Cell* eventCell = nullptr;
+    MachineCell* eventCell = nullptr;
     if (candidate.active()) {
         Particle best;
         double tBest = 0;
-        for (Cell* c : p.nearby) {
+        for (MachineCell* c : p.nearby) {
             if (!c->row) continue;
             CrossingOp op = c->row->crossing;
             if (method == TrackMethod::Synchronous) {
@@ -116,7 +107,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
             if (!op) continue;
             Particle end = candidate;
             double tHit = t1;
-            if (op(c->rtd.data(), p, end, t0, t1, thread, scatter, sim, tHit) && (!eventCell || tHit < tBest)) {
+            if (op(c->rtd, p, end, t0, t1, thread, scatter, sim, tHit) && (!eventCell || tHit < tBest)) {
                 best = std::move(end);
                 tBest = tHit;
                 eventCell = c;
@@ -127,7 +118,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
             candidate.time = reached = tBest;
         }
     }
-    Cell* lostIn = !candidate.active() ? (eventCell ? eventCell : material) : nullptr;
+    MachineCell* lostIn = !candidate.active() ? (eventCell ? eventCell : material) : nullptr;
     if (candidate.active() && !finiteState(candidate)) { // numbers gone bad: never track on
         candidate.state = ParticleState::Stopped;
         lostIn = top;
@@ -245,9 +236,9 @@ double score(const Simulation& sim) {
     }
     if (wf >= hi) return 100 * wf;
     const auto s4 = [&] {
-        const Cell* machine = sim.machine.get();
+        const MachineCell* machine = sim.machine.get();
         if (!machine || machine->children.empty()) return -2.0;
-        const Cell& last = *machine->children.back();
+        const MachineCell& last = *machine->children.back();
         const double full = last.arc + last.number("length");
         struct Reached {
             double progress;
@@ -258,7 +249,7 @@ double score(const Simulation& sim) {
             if (!isMuon(p)) continue;
             double progress = -1;
             if (p.cellIndex >= 0 && static_cast<std::size_t>(p.cellIndex) < machine->children.size()) {
-                const Cell& c = *machine->children[static_cast<std::size_t>(p.cellIndex)];
+                const MachineCell& c = *machine->children[static_cast<std::size_t>(p.cellIndex)];
                 progress = localPosition(c, p.pos).s + c.arc;
             }
             muons.push_back({progress, &p});

@@ -61,7 +61,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
 CrossingOp& synchronousRfCrossing();
 
 // Counts a lost particle in a cell's loss statistics and releases its nearby list.
-void lostParticleIn(Particle& p, Cell& cell);
+void lostParticleIn(Particle& p, MachineCell& cell);
 
 // Moves inactive particles behind the active ones (deleting Decayed ones met on the way).
 void reorderActive(Beam& beam);

@@ -12,26 +12,26 @@ namespace trakona {
 
 namespace {
 
-int speciesOf(const Cell& cell) {
+int speciesOf(const MachineCell& cell) {
     int s = speciesByName(cell.text("species"), NameMatch::Exact);
-    if (s < 0) s = speciesByName(cell.name, NameMatch::Contains);
+    if (s < 0) s = speciesByName(cell.name(), NameMatch::Contains);
     if (s < 0)
         show(cell.has("species") ? "[FATAL] Unrecognised particle species name in lattice file"
                                  : "[FATAL] Particle species not specified in lattice file");
     return s;
 }
 
-void setupOp(Cell& cell, Simulation& sim) {
+void setupOp(MachineCell& cell, Simulation& sim) {
     const int s = speciesOf(cell);
-    cell.kind = CellKind::Inactive; // removed from the machine once everything is set up
+    cell.cell->kind = CellKind::Inactive; // removed from the machine once everything is set up
     if (s < 0) return;
     const Species& sp = species(s);
-    if (startsWithIgnoringCase(cell.type, "Synchronous-")) {
+    if (startsWithIgnoringCase(cell.type(), "Synchronous-")) {
         // the synchronous particle of the RF phasing: its species and kinetic energy (J)
-        cell.setNumber("SpeciesOrd", s);
+        cell.cell->setNumber("SpeciesOrd", s);
         if (cell.number("Energy") == 0) {
             const Vec3 v{cell.number("vx"), cell.number("vy"), cell.number("vz")};
-            cell.setNumber("Energy", (gammaOfSpeed(norm(v)) - 1) * sp.restEnergy);
+            cell.cell->setNumber("Energy", (gammaOfSpeed(norm(v)) - 1) * sp.restEnergy);
         }
         return;
     }

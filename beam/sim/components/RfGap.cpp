@@ -1,7 +1,6 @@
 #include "sim/components/RfGap.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "sim/Constants.h"
 #include "sim/Simulation.h"
@@ -11,15 +10,13 @@ namespace trakona {
 
 namespace {
 
-RfGapData load(const std::uint8_t* rtd) {
-    RfGapData g;
-    std::memcpy(&g, rtd, sizeof g);
-    return g;
+RfGapData load(const RunTimeData& rtd) {
+    return rtd.get<RfGapData>(0);
 }
 
 // A particle crossing the gap plane between ta and tb is kicked at the crossing; a kick that would
 // send it back stops it there.
-bool crossingOp(std::uint8_t* rtd, const Particle& start, Particle& end, double ta, double tb, int,
+bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb, int,
                 const ScatterData* scatter, Simulation&, double& tHit) {
     const RfGapData g = load(rtd);
     const double d = -dot(g.normal, g.origin);
@@ -39,8 +36,8 @@ bool crossingOp(std::uint8_t* rtd, const Particle& start, Particle& end, double 
 }
 
 // The gap circle of the cavity's radius, in 17 points.
-void boxOp(const std::uint8_t* rtd, Cell& cell) {
-    const RfGapData g = load(rtd);
+void boxOp(MachineCell& cell) {
+    const RfGapData g = load(cell.rtd);
     const Vec3 n = g.normal;
     Vec3 p1{0, 1, 0};
     if (n.y != 0) {
@@ -53,7 +50,7 @@ void boxOp(const std::uint8_t* rtd, Cell& cell) {
         cell.box.include(g.origin + (p1 * std::cos(a) + p2 * std::sin(a)) * g.radius);
 }
 
-void setupOp(Cell& cell, Simulation&) {
+void setupOp(MachineCell& cell, Simulation&) {
     RfGapData g;
     g.origin = cell.component.origin;
     const Vec3 z = cell.component.column(2);
@@ -64,7 +61,7 @@ void setupOp(Cell& cell, Simulation&) {
     g.phase = cell.number("Phase");
     g.radius = cell.number("Bore") + cell.number("Radius");
     if (g.radius == 0) g.radius = 0.3;
-    std::memcpy(cell.rtd.data(), &g, sizeof g);
+    cell.rtd.set(0, g);
 }
 
 } // namespace

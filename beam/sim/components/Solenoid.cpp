@@ -1,7 +1,6 @@
 #include "sim/components/Solenoid.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "sim/Constants.h"
 #include "sim/Simulation.h"
@@ -11,10 +10,8 @@ namespace trakona {
 
 namespace {
 
-SolenoidData load(const std::uint8_t* rtd) {
-    SolenoidData s;
-    std::memcpy(&s, rtd, sizeof s);
-    return s;
+SolenoidData load(const RunTimeData& rtd) {
+    return rtd.get<SolenoidData>(0);
 }
 
 // Position relative to the coil: axial position a, the radial vector w and its length ρ.
@@ -30,17 +27,17 @@ CoilPosition coilPosition(const SolenoidData& s, const Vec3& pos) {
     return {a, w, norm2(w)};
 }
 
-void fieldOp(const std::uint8_t* rtd, const Vec3& pos, double t, Vec3& e, Vec3& b) {
+void fieldOp(const RunTimeData& rtd, const Vec3& pos, double t, Vec3& e, Vec3& b) {
     solenoidField(load(rtd), pos, t, e, b);
 }
 
-bool materialOp(const std::uint8_t* rtd, const Particle& p) {
+bool materialOp(const RunTimeData& rtd, const Particle& p) {
     return insideSolenoidBody(load(rtd), p.pos, p.time);
 }
 
 // The four surfaces of the body: entry and exit planes (annuli r..R) and the inner and outer
 // cylinders (between the planes). The earliest accepted crossing stops the particle there.
-bool crossingOp(std::uint8_t* rtd, const Particle& start, Particle& end, double ta, double tb, int,
+bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb, int,
                 const ScatterData* scatter, Simulation&, double& tHit) {
     const SolenoidData s = load(rtd);
     if (!solenoidOn(s, ta)) return false;
@@ -82,8 +79,8 @@ bool crossingOp(std::uint8_t* rtd, const Particle& start, Particle& end, double 
 
 // The coil's outer circle at both ends, extended by 13 coil radii of fringe field along the axis
 // (single precision, as the boxes are only a proximity hint).
-void boxOp(const std::uint8_t* rtd, Cell& cell) {
-    const SolenoidData s = load(rtd);
+void boxOp(MachineCell& cell) {
+    const SolenoidData s = load(cell.rtd);
     const float ax = static_cast<float>(s.axis.x), ay = static_cast<float>(s.axis.y),
                 az = static_cast<float>(s.axis.z);
     const float m = 13 * static_cast<float>(s.radius);
@@ -111,7 +108,7 @@ void boxOp(const std::uint8_t* rtd, Cell& cell) {
     }
 }
 
-void setupOp(Cell& cell, Simulation&) {
+void setupOp(MachineCell& cell, Simulation&) {
     SolenoidData s;
     s.length = cell.number("length");
     s.radius = cell.number("radius");
@@ -123,7 +120,7 @@ void setupOp(Cell& cell, Simulation&) {
     s.outerRadius = cell.has("outerradius") ? cell.number("outerradius") : 5 * s.radius;
     if (cell.has("OffTime")) s.offTime = cell.number("OffTime");
     if (cell.has("OnTime")) s.onTime = cell.number("OnTime");
-    std::memcpy(cell.rtd.data(), &s, sizeof s);
+    cell.rtd.set(0, s);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "sim/Constants.h"
 #include "sim/Kinematics.h"
@@ -47,11 +46,12 @@ Particle muon(const Vec3& pos, const Vec3& u) {
 }
 
 // An element of a component type whose run-time data is `data`, for a particle's nearby list.
-template <class Data> std::shared_ptr<Cell> component(const char* row, const Data& data) {
+template <class Data> std::unique_ptr<MachineCell> component(const char* row, const Data& data) {
     installTracking();
-    auto cell = Cell::element("c", row);
+    auto cell = mirrorTree(Cell::element("c", row));
     cell->row = cellTypeRow(row);
-    std::memcpy(cell->rtd.data(), &data, sizeof data);
+    cell->rtd.resize(cell->row->rtdSize);
+    cell->rtd.set(0, data);
     return cell;
 }
 
@@ -135,13 +135,13 @@ struct CrossingRun {
     Particle start, end;
     double tHit = 0;
 };
-CrossingRun crossOnce(Cell& c, Particle p, double ta, double tb) {
+CrossingRun crossOnce(MachineCell& c, Particle p, double ta, double tb) {
     p.nearby = {&c};
     CrossingRun r;
     r.start = p;
     r.end = moveAlong(p, ta, tb - ta, nullptr);
     Simulation sim;
-    r.event = c.row->crossing(c.rtd.data(), r.start, r.end, ta, tb, 0, nullptr, sim, r.tHit);
+    r.event = c.row->crossing(c.rtd, r.start, r.end, ta, tb, 0, nullptr, sim, r.tHit);
     return r;
 }
 

@@ -20,7 +20,7 @@ namespace {
 Simulation channel() {
     installTracking();
     Simulation sim;
-    sim.machine = Cell::composite("channel");
+    auto machine = Cell::composite("channel");
     auto d1 = Cell::element("D1", "Drift");
     d1->setNumber("length", 1);
     d1->setNumber("Bore", 0.3);
@@ -31,7 +31,8 @@ Simulation channel() {
     auto d2 = Cell::element("D2", "Drift");
     d2->setNumber("length", 1);
     d2->setNumber("Bore", 0.3);
-    for (auto& c : {d1, s1, d2}) sim.machine->insertChild(-1, c);
+    for (auto& c : {d1, s1, d2}) machine->insertChild(-1, c);
+    sim.machine = mirrorTree(machine);
     sim.dt = 1e-11;
     CapturedMessages quiet;
     BLfromcell(sim);
@@ -76,13 +77,13 @@ TEST(TrackOneStep, ParticlesMoveThroughTheChannelOrStopInBoresAndCoils) {
     EXPECT_NEAR(std::hypot(byId(3).pos.x, byId(3).pos.y), 0.2, 1e-9); // on the coil's inner surface
     EXPECT_EQ(sim.beam.active, 2u);
     EXPECT_TRUE(ps[0].active() && ps[1].active());
-    const Cell& d1 = *sim.machine->children[0];
-    const Cell& s1 = *sim.machine->children[1];
-    EXPECT_DOUBLE_EQ(d1.loss[0], 1);
-    EXPECT_DOUBLE_EQ(d1.loss[2], 1);
-    EXPECT_EQ(d1.loss[3], 0);
-    EXPECT_DOUBLE_EQ(s1.loss[0], 1);
-    EXPECT_NEAR(s1.loss[1], kineticOfU(byId(3).u, species(MuPlus).restEnergy) / kElementaryCharge, 1);
+    const MachineCell& d1 = *sim.machine->children[0];
+    const MachineCell& s1 = *sim.machine->children[1];
+    EXPECT_DOUBLE_EQ(d1.loss.weight, 1);
+    EXPECT_DOUBLE_EQ(d1.loss.positive, 1);
+    EXPECT_EQ(d1.loss.negative, 0);
+    EXPECT_DOUBLE_EQ(s1.loss.weight, 1);
+    EXPECT_NEAR(s1.loss.energyEv, kineticOfU(byId(3).u, species(MuPlus).restEnergy) / kElementaryCharge, 1);
     EXPECT_TRUE(byId(2).nearby.empty());
     EXPECT_GT(sim.work, 0);
     EXPECT_EQ(sim.steps, static_cast<std::uint64_t>(std::llround(sim.t / sim.dt)));
@@ -98,8 +99,8 @@ TEST(TrackOneStep, ParticlesWithBadNumbersAreStoppedAndCountedLost) {
     EXPECT_EQ(sim.beam.active, 1u);
     EXPECT_EQ(sim.beam.particles[0].seed, 1u);
     for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(sim.beam.particles[i].state, ParticleState::Stopped);
-    EXPECT_DOUBLE_EQ(sim.machine->children[0]->loss[0], 2);
-    EXPECT_EQ(sim.machine->children[0]->loss[1], 0); // the energy of a NaN particle is not added
+    EXPECT_DOUBLE_EQ(sim.machine->children[0]->loss.weight, 2);
+    EXPECT_EQ(sim.machine->children[0]->loss.energyEv, 0); // the energy of a NaN particle is not added
 }
 
 TEST(TrackOneStep, DecayProductsJoinTheActiveParticlesAndDecayedOnesLeave) {
@@ -158,10 +159,11 @@ TEST(ReorderActive, ActiveParticlesComeFirstAndDecayedOnesAreDeleted) {
 struct ScoreBeam {
     Simulation sim;
     ScoreBeam() {
-        sim.machine = Cell::composite("m");
+        auto machine = Cell::composite("m");
         auto d = Cell::element("D", "Drift");
         d->setNumber("length", 10);
-        sim.machine->insertChild(-1, d);
+        machine->insertChild(-1, d);
+        sim.machine = mirrorTree(machine);
     }
     Particle& add(int species, ParticleState state, double weight, double z = 0) {
         Particle p(1, static_cast<std::uint32_t>(sim.beam.particles.size()));
