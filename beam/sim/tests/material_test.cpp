@@ -157,53 +157,41 @@ TEST(MaterialIntegration, WithoutScatteringTheLossIsExactlyTheTotalMeanLoss) {
     EXPECT_NEAR(p.pos.z, L, 1e-12);
 }
 
-TEST(MaterialIntegration, MeanAndVarianceOfTheMomentumChangeMatchTheTables) {
-    const double a = 30, v = 40, dt = 1e-9;
-    const ScatterData d = material(a, v, 0);
-    const int n = 4000;
-    double sum = 0, sum2 = 0, L = 0;
-    for (int i = 0; i < n; ++i) {
-        Particle p = muonOfMomentum(200, static_cast<std::uint32_t>(i));
-        L = speedOfU(norm(p.u)) * dt;
-        integrateMaterial(p, 0, dt, NoField{}, &d, true);
-        const double dp = momentum(p) - 200;
-        sum += dp, sum2 += dp * dp;
+// Sums over n muons of 200 MeV/c sent through the material for 1 ns (path length L each): the
+// momentum change, its square and the squared transverse momentum.
+struct Ensemble {
+    double n = 0, L = 0, dp = 0, dp2 = 0, pt2 = 0;
+    Ensemble(const ScatterData& d, int count) : n(count) {
+        for (int i = 0; i < count; ++i) {
+            Particle p = muonOfMomentum(200, static_cast<std::uint32_t>(i));
+            L = speedOfU(norm(p.u)) * 1e-9;
+            integrateMaterial(p, 0, 1e-9, NoField{}, &d, true);
+            const double change = momentum(p) - 200;
+            dp += change, dp2 += change * change;
+            pt2 += std::pow(species(MuPlus).mass * std::hypot(p.u.x, p.u.y) / kMeVPerC, 2);
+        }
     }
-    const double mean = sum / n, var = sum2 / n - mean * mean;
-    EXPECT_NEAR(mean, -a * L, 4 * std::sqrt(v * L / n));
-    EXPECT_NEAR(var / (v * L), 1, 0.1);
+    double mean() const { return dp / n; }
+    double variance() const { return dp2 / n - mean() * mean(); }
+};
+
+TEST(MaterialIntegration, MeanAndVarianceOfTheMomentumChangeMatchTheTables) {
+    const double a = 30, v = 40;
+    const Ensemble e(material(a, v, 0), 4000);
+    EXPECT_NEAR(e.mean(), -a * e.L, 4 * std::sqrt(v * e.L / e.n));
+    EXPECT_NEAR(e.variance() / (v * e.L), 1, 0.1);
 }
 
 TEST(MaterialIntegration, KicksAndDiscreteInteractions) {
-    // Kicks alone: transverse momentum variance 2·k·L (two components), none along the motion.
-    {
-        const double k = 5, dt = 1e-9;
-        const ScatterData d = material(0, 0, k);
-        double sumT2 = 0, L = 0;
-        const int n = 3000;
-        for (int i = 0; i < n; ++i) {
-            Particle p = muonOfMomentum(200, static_cast<std::uint32_t>(i));
-            L = speedOfU(norm(p.u)) * dt;
-            integrateMaterial(p, 0, dt, NoField{}, &d, true);
-            sumT2 += std::pow(species(MuPlus).mass * std::hypot(p.u.x, p.u.y) / kMeVPerC, 2);
-        }
-        EXPECT_NEAR(sumT2 / n / (2 * k * L), 1, 0.1);
-    }
+    // Kicks alone: transverse momentum variance 2·k·L (two components).
+    const double k = 5;
+    const Ensemble kicked(material(0, 0, k), 3000);
+    EXPECT_NEAR(kicked.pt2 / kicked.n / (2 * k * kicked.L), 1, 0.1);
     // Discrete interactions bring the mean loss to A·L.
-    {
-        const double dt = 1e-9;
-        const ScatterData d = material(1, 0, 0, {{20, 0.5f, 0, 4}, {10, 1.5f, 0, 5}});
-        double sum = 0, L = 0;
-        const int n = 3000;
-        for (int i = 0; i < n; ++i) {
-            Particle p = muonOfMomentum(200, static_cast<std::uint32_t>(i));
-            L = speedOfU(norm(p.u)) * dt;
-            integrateMaterial(p, 0, dt, NoField{}, &d, true);
-            sum += 200 - momentum(p);
-        }
-        const double A = d.bins[1].totalLoss; // 1 + 20·0.5 + 10·1.5 = 26 per m
-        EXPECT_NEAR(sum / n / (A * L), 1, 0.05);
-    }
+    const ScatterData d = material(1, 0, 0, {{20, 0.5f, 0, 4}, {10, 1.5f, 0, 5}});
+    const Ensemble hit(d, 3000);
+    const double A = d.bins[1].totalLoss; // 1 + 20·0.5 + 10·1.5 = 26 per m
+    EXPECT_NEAR(-hit.mean() / (A * hit.L), 1, 0.05);
 }
 
 TEST(MaterialIntegration, MomentumOutsideTheTablesEndsTheParticle) {
