@@ -92,9 +92,14 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     Particle candidate = p;
     integrateMaterial(candidate, t0, t1 - t0, NearbyFields(candidate), scatter, scattering);
     candidate.time = t1;
+    MachineCell* lostIn = !candidate.active() ? material : nullptr;
+    if (candidate.active() && !finiteState(candidate)) { // numbers gone bad: never track on
+        candidate.state = ParticleState::Stopped;
+        lostIn = top;
+    }
     double reached = t1;
-    MachineCell* eventCell = nullptr;
     if (candidate.active()) {
+        MachineCell* eventCell = nullptr;
         Particle best;
         double tBest = 0;
         for (MachineCell* c : p.nearby) {
@@ -116,12 +121,8 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         if (eventCell) {
             candidate = std::move(best);
             candidate.time = reached = tBest;
+            if (!candidate.active()) lostIn = eventCell;
         }
-    }
-    MachineCell* lostIn = !candidate.active() ? (eventCell ? eventCell : material) : nullptr;
-    if (candidate.active() && !finiteState(candidate)) { // numbers gone bad: never track on
-        candidate.state = ParticleState::Stopped;
-        lostIn = top;
     }
     p = std::move(candidate);
     if (lostIn) lostParticleIn(p, *lostIn);
