@@ -1,21 +1,9 @@
 #include "sim/TrackingOperations.h"
 
+#include "physics/Tracking.h"
 #include "sim/SimulationOperations.h"
-#include "sim/Tracking.h"
-#include "sim/components/ParticleElement.h"
-#include "sim/components/RfGap.h"
-#include "sim/components/Solenoid.h"
 
 namespace trakona {
-
-void installTracking() {
-    registerSolenoid(*cellTypeRow("solenoid"));
-    registerRfGap(*cellTypeRow("RF"));
-    registerParticleElement(*cellTypeRow("particle"));
-    SimulationHooks& hooks = simulationHooks();
-    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
-    hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
-}
 
 void addTrackingOperations(RunOperations& ops) {
     installTracking();
