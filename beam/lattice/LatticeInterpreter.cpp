@@ -5,8 +5,8 @@
 #include "lattice/Cish.h"
 #include "lattice/LatticeParser.h"
 #include "platform/Files.h"
-#include "sim/MessageChannel.h"
-#include "sim/ProgramPaths.h"
+#include "common/MessageChannel.h"
+#include "common/ProgramPaths.h"
 
 namespace trakona {
 

@@ -8,8 +8,8 @@
 
 #include "common/Ascii.h"
 #include "common/Numbers.h"
-#include "sim/MessageChannel.h"
-#include "sim/Units.h"
+#include "common/MessageChannel.h"
+#include "physics/Units.h"
 
 namespace trakona {
 

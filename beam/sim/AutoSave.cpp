@@ -7,8 +7,8 @@
 #include "platform/Files.h"
 #include "platform/Sha256.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/SettingsList.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

@@ -6,9 +6,9 @@
 #include "lattice/LatticeInterpreter.h"
 #include "platform/Clock.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/Proximity.h"
-#include "sim/SettingsList.h"
+#include "common/MessageChannel.h"
+#include "physics/Proximity.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

@@ -4,7 +4,7 @@
 
 #include "common/Ascii.h"
 #include "common/Numbers.h"
-#include "sim/SettingsList.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

@@ -3,10 +3,10 @@
 #include "lattice/Lattices.h"
 #include "platform/Files.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 #include "sim/RunOperations.h"
-#include "sim/SettingsList.h"
-#include "sim/ParticleTypes.h"
+#include "common/SettingsList.h"
+#include "physics/ParticleTypes.h"
 
 namespace trakona {
 

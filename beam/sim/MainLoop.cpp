@@ -16,9 +16,9 @@
 #include "platform/System.h"
 #include "common/Ascii.h"
 #include "sim/AutoSave.h"
-#include "sim/Machine.h"
+#include "physics/Machine.h"
 #include "sim/FramePacing.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 #include "sim/UserName.h"
 
 namespace trakona {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/System.h"
-#include "sim/SettingsList.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

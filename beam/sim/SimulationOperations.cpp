@@ -5,9 +5,9 @@
 #include "lattice/Lattices.h"
 #include "common/Ascii.h"
 #include "sim/BuildSimulation.h"
-#include "sim/CellTree.h"
-#include "sim/CellTypes.h"
-#include "sim/MessageChannel.h"
+#include "physics/CellTree.h"
+#include "physics/CellTypes.h"
+#include "common/MessageChannel.h"
 
 namespace trakona {
 

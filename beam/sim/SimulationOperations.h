@@ -13,7 +13,7 @@
 
 #include "lattice/Genome.h"
 #include "sim/RunOperations.h"
-#include "sim/Simulation.h"
+#include "physics/Simulation.h"
 
 namespace trakona {
 

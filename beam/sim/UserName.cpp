@@ -6,8 +6,8 @@
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/SettingsList.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

@@ -3,7 +3,7 @@
 // piece. The rest is the text. Tight limits keep the time per input short; texts that hit a limit are
 // stopped with a "[FATAL]" message, which the sink swallows instead of ending the process.
 #include "lattice/Cish.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 #include <cstddef>
 #include <cstdint>

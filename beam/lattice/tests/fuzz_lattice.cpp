@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "lattice/LatticeInterpreter.h"
-#include "sim/CellTree.h"
-#include "sim/MessageChannel.h"
-#include "sim/Simulation.h"
+#include "physics/CellTree.h"
+#include "common/MessageChannel.h"
+#include "physics/Simulation.h"
 
 using namespace trakona;
 

@@ -7,8 +7,8 @@
 
 #include "lattice/LatticeInterpreter.h"
 #include "lattice/Lattices.h"
-#include "sim/CellTree.h"
-#include "sim/tests/CapturedMessages.h"
+#include "physics/CellTree.h"
+#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "lattice/LatticeParser.h"
-#include "sim/tests/CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 #include "TempFolder.h"
 #include "sim/AutoSave.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 using namespace trakona;
 

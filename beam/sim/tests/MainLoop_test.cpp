@@ -4,12 +4,12 @@
 #include <csignal>
 #include <filesystem>
 
-#include "CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 #include "FakeDisplay.h"
 #include "TempFolder.h"
 #include "platform/Signals.h"
 #include "sim/MainLoop.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 using namespace trakona;
 

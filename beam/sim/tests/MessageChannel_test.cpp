@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "FakeDisplay.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 using namespace trakona;
 using ::testing::internal::CaptureStderr;

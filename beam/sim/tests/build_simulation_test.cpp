@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "sim/BuildSimulation.h"
-#include "sim/CellTypes.h"
+#include "physics/CellTypes.h"
 #include "sim/SimulationOperations.h"
-#include "sim/tests/CapturedMessages.h"
+#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {
