@@ -1,7 +1,7 @@
 // A cell of a lattice: an element (with a type name and ordered attributes) or a composite (with
 // ordered children). Lattice interpretation creates the tree; it is only the parsed statement:
 // what a simulation adds to a placed cell (frames, box, run-time data, ...) lives in the
-// machine built from it (physics/Machine.h).
+// machine built from it (Machine.h).
 #pragma once
 
 #include <cstddef>

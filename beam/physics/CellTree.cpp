@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "physics/CellTypes.h"
@@ -234,6 +235,90 @@ bool readSimulationRecord(ByteReader& in, Simulation& sim) {
     getU8(in, b);
     sim.scatteringOff = b != 0;
     return !in.failed();
+}
+
+namespace {
+
+void putF32(ByteWriter& out, double v) {
+    putU32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v)));
+}
+bool getF32(ByteReader& in, double& v) {
+    std::uint32_t u = 0;
+    if (!getU32(in, u)) return false;
+    v = std::bit_cast<float>(u);
+    return true;
+}
+
+constexpr std::size_t kInactiveRecordBytes = 42;
+
+} // namespace
+
+void writeBeamBlock(ByteWriter& out, const Beam& beam) {
+    putU32(out, static_cast<std::uint32_t>(beam.active));
+    putU32(out, static_cast<std::uint32_t>(beam.particles.size()));
+    for (const Particle& p : beam.particles) {
+        const bool active = p.state == ParticleState::Active;
+        putF64(out, p.weight);
+        putU32(out, p.seed);
+        putU8(out, static_cast<std::uint8_t>(p.species));
+        putU8(out, static_cast<std::uint8_t>(static_cast<std::int32_t>(p.state)));
+        for (const double v : {p.pos.x, p.pos.y, p.pos.z, p.u.x, p.u.y, p.u.z})
+            active ? putF64(out, v) : putF32(out, v);
+        putU32(out, static_cast<std::uint32_t>(p.cellIndex));
+        if (!active) continue;
+        putF64(out, p.tau);
+        putF64(out, p.time);
+        putF64(out, p.decayTau);
+        putU32(out, static_cast<std::uint32_t>(p.decaysLeft));
+        putU32(out, p.stream);
+        putU32(out, p.draws);
+    }
+}
+
+bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine) {
+    beam = Beam{};
+    std::int32_t active = 0, total = 0;
+    if (!getI32(in, active) || !getI32(in, total)) return false;
+    // Counts the remaining bytes cannot hold are damage, not an allocation request.
+    if (active < 0 || total < active || static_cast<std::size_t>(total) > in.remaining() / kInactiveRecordBytes) {
+        in.fail();
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(total);
+    beam.particles.reserve((n + 6000) / 5000 * 5000);
+    const int speciesCount = static_cast<int>(speciesTable().size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Particle p(0, 0);
+        std::uint8_t species = 0, state = 0;
+        getF64(in, p.weight);
+        getU32(in, p.seed);
+        getU8(in, species);
+        getU8(in, state);
+        p.species = static_cast<std::int8_t>(species);
+        p.state = static_cast<ParticleState>(static_cast<std::int8_t>(state));
+        const bool isActive = p.state == ParticleState::Active;
+        for (double* v : {&p.pos.x, &p.pos.y, &p.pos.z, &p.u.x, &p.u.y, &p.u.z})
+            isActive ? getF64(in, *v) : getF32(in, *v);
+        getI32(in, p.cellIndex);
+        if (isActive) {
+            getF64(in, p.tau);
+            getF64(in, p.time);
+            getF64(in, p.decayTau);
+            getI32(in, p.decaysLeft);
+            getU32(in, p.stream);
+            getU32(in, p.draws);
+        }
+        // A species the table does not have would be looked up out of range by the tracker.
+        if (in.failed() || p.species < 0 || p.species >= speciesCount) {
+            in.fail();
+            beam = Beam{};
+            return false;
+        }
+        p.machine = machine;
+        beam.particles.push_back(std::move(p));
+    }
+    beam.active = static_cast<std::size_t>(active);
+    return true;
 }
 
 std::string dumpCellTree(const MachineCell& m, bool coordinates) {

@@ -1,4 +1,4 @@
-// The stored forms of a machine: the binary cell tree and run record of the auto-save file
+// The stored forms of a run: the binary cell tree, run record and beam block of the auto-save file
 // (little-endian fields), and the text dump of "listcomponents.txt", which is itself lattice text.
 #pragma once
 
@@ -26,6 +26,17 @@ inline constexpr std::size_t kSimulationRecordSize = 124;
 void writeSimulationRecord(ByteWriter& out, const Simulation& sim);
 // Reads the settings of a record into sim; machine and beam are left as they are.
 bool readSimulationRecord(ByteReader& in, Simulation& sim);
+
+// The beam: active count, total count (int32), then every particle of the array in order. A
+// particle record holds weight, seed, species, state (bytes; Finished is 0xFF), position and
+// proper velocity (doubles when the state is Active, else floats) and cell index; an active one
+// then also its proper time, time, decay proper time, decays left, stream and draws (102 bytes;
+// an inactive one takes 42).
+void writeBeamBlock(ByteWriter& out, const Beam& beam);
+// Replaces the beam: the first `active` particles of the block are the active prefix; fields a
+// record does not hold keep the values of a particle created from (0, 0); every particle moves in
+// `machine`. False (the reader failed, the beam empty) on damaged or cut-short data.
+bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine);
 
 // The text dump of a cell tree; with coordinates, each element also shows where it starts and
 // ends.

@@ -5,6 +5,7 @@
 #include "lattice/Lattices.h"
 #include "common/Ascii.h"
 #include "sim/BuildSimulation.h"
+#include "sim/RunState.h"
 #include "physics/CellTree.h"
 #include "physics/CellTypes.h"
 #include "common/MessageChannel.h"
@@ -22,6 +23,11 @@ std::shared_ptr<Genome> designGenome(const Design& design) {
     if (const auto* p = std::any_cast<std::shared_ptr<Genome>>(&design.genome)) return *p;
     if (const auto* g = std::any_cast<Genome>(&design.genome)) return std::make_shared<Genome>(*g);
     return nullptr;
+}
+
+SavedQueueState designQueueState(const Design& design) {
+    const auto* q = std::any_cast<SavedQueueState>(&design.queueState);
+    return q ? *q : SavedQueueState{};
 }
 
 Simulation simulationFromTemplate(const SimulationTemplate& t) {
@@ -122,6 +128,22 @@ void addSimulationOperations(RunOperations& ops) {
         if (!genome) genome = std::make_shared<Genome>();
         Simulation sim = buildSimulation(design.lattice, *genome, buildOptions(ctx));
         if (!sim.machine) return nullptr;
+        return std::make_unique<SimulationRun>(std::move(sim));
+    };
+    ops.saveRun = [](const RunSimulation& run, const Design& design) {
+        const auto* built = dynamic_cast<const SimulationRun*>(&run);
+        if (!built) return std::string();
+        const auto genome = designGenome(design);
+        return writeRunState(built->simulation(), genome ? *genome : Genome(), designQueueState(design));
+    };
+    ops.restoreRun = [](const RunContext& ctx, ByteReader& in, Design& design) -> std::unique_ptr<RunSimulation> {
+        Simulation sim = simulationFromTemplate(ctx.simulationTemplate);
+        auto genome = std::make_shared<Genome>();
+        SavedQueueState queue;
+        if (!readRunState(in, sim, *genome, queue)) return nullptr;
+        design.lattice = sim.machine->name();
+        design.genome = genome;
+        design.queueState = queue;
         return std::make_unique<SimulationRun>(std::move(sim));
     };
     auto lastLattice = ops.latticeOfLastResult;

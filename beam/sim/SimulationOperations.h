@@ -1,6 +1,7 @@
 // The run loop's operations that lattices and simulation building provide: the cell-type sizes
-// checked at start-up, choosing a lattice, building the simulation of a design, listing a
-// machine's components ("listcomponents.txt") and forgetting the lattice-list cache.
+// checked at start-up, choosing a lattice, building the simulation of a design, saving and
+// restoring an unfinished run (auto-save), listing a machine's components ("listcomponents.txt")
+// and forgetting the lattice-list cache.
 //
 // A design's genome travels in Design::genome as a std::shared_ptr<Genome>, so that the genes the
 // lattice adds while it is interpreted stay with the design.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "lattice/Genome.h"
+#include "sim/AutoSave.h"
 #include "sim/RunOperations.h"
 #include "physics/Simulation.h"
 
@@ -20,6 +22,10 @@ namespace trakona {
 // The genome of a design (a new empty one is stored when it has none).
 std::shared_ptr<Genome> designGenome(Design& design);
 std::shared_ptr<Genome> designGenome(const Design& design);
+
+// The queue state of a design (kept in Design::queueState as a SavedQueueState); not in the queue
+// when it has none.
+SavedQueueState designQueueState(const Design& design);
 
 // The run record template with the loop's settings.
 Simulation simulationFromTemplate(const SimulationTemplate& t);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "common/ProgramPaths.h"
 #include "common/tests/CapturedMessages.h"
@@ -302,6 +303,91 @@ TEST(CellTree, SimulationRecordIs124LittleEndianBytes) {
     EXPECT_FALSE(back.scatteringOff);
     EXPECT_FALSE(allowed(back.allow, 3));
     EXPECT_TRUE(allowed(back.allow, 4));
+}
+
+TEST(CellTree, BeamBlockRecordsByState) {
+    Simulation sim;
+    sim.machine = machineOf({});
+    sim.effectiveSeed = 3;
+    for (std::uint32_t id = 1; id <= 3; ++id) {
+        Particle& p = addParticle(sim, id == 2 ? Electron : MuMinus, id);
+        p.pos = {0.1 * id, -0.2, 1.0 / 3};
+        p.u = {1, 2, 3e8};
+        p.tau = 1e-9 * id;
+        p.time = 2e-9;
+        p.draws = 7 * id;
+    }
+    sim.beam.particles[1].state = ParticleState::Finished;
+    sim.beam.particles[2].state = ParticleState::WrongEnergy;
+    sim.beam.particles[2].decayTau = 0.8; // the low energy ratio an end aperture stores
+    sim.beam.active = 1;
+    ByteWriter out;
+    writeBeamBlock(out, sim.beam);
+    ASSERT_EQ(out.data().size(), 8u + 102 + 2 * 42);
+    EXPECT_EQ(static_cast<std::uint8_t>(out.data()[8 + 102 + 13]), 0xFF); // Finished
+    Beam back;
+    MachineCell* machine = sim.machine.get();
+    ByteReader in(out.data());
+    ASSERT_TRUE(readBeamBlock(in, back, machine));
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(back.particles.size(), 3u);
+    EXPECT_EQ(back.active, 1u);
+    EXPECT_GE(back.particles.capacity(), 5000u);
+    const Particle &a = back.particles[0], &f = back.particles[1], &w = back.particles[2];
+    const Particle& orig = sim.beam.particles[0];
+    EXPECT_EQ(a.pos, orig.pos);
+    EXPECT_EQ(a.u, orig.u);
+    EXPECT_EQ(a.tau, orig.tau);
+    EXPECT_EQ(a.time, orig.time);
+    EXPECT_EQ(a.decayTau, orig.decayTau);
+    EXPECT_EQ(a.decaysLeft, orig.decaysLeft);
+    EXPECT_EQ(a.stream, orig.stream);
+    EXPECT_EQ(a.draws, orig.draws);
+    EXPECT_EQ(a.seed, 1u);
+    EXPECT_EQ(a.species, MuMinus);
+    EXPECT_EQ(a.machine, machine);
+    EXPECT_EQ(f.state, ParticleState::Finished);
+    EXPECT_EQ(f.species, Electron);
+    EXPECT_EQ(f.pos.z, static_cast<double>(static_cast<float>(1.0 / 3)));
+    // Inactive records keep no ratios, times or stream position.
+    EXPECT_EQ(w.state, ParticleState::WrongEnergy);
+    EXPECT_EQ(w.decayTau, 1e20);
+    EXPECT_EQ(w.time, 0);
+    EXPECT_EQ(w.draws, 0u);
+    EXPECT_EQ(w.machine, machine);
+    // Cut short, counts the bytes cannot hold, or a species the table lacks: refused.
+    for (std::size_t cut : {std::size_t(0), std::size_t(6), std::size_t(50), out.data().size() - 1}) {
+        ByteReader part(std::string_view(out.data()).substr(0, cut));
+        EXPECT_FALSE(readBeamBlock(part, back, machine)) << cut;
+        EXPECT_TRUE(back.particles.empty());
+    }
+    std::string bad = out.data();
+    bad[4] = 100; // total count
+    ByteReader counts(bad);
+    EXPECT_FALSE(readBeamBlock(counts, back, machine));
+    bad = out.data();
+    bad[8 + 12] = 99; // the first particle's species
+    ByteReader species(bad);
+    EXPECT_FALSE(readBeamBlock(species, back, machine));
+}
+
+TEST(Machine, RunTimeDataAndMachineBytes) {
+    auto solenoid = element("S1", "Solenoid", {{"Length", 1}});
+    auto drift = element("D1", "Drift", {{"Length", 1}});
+    const std::size_t s = machineBytes(*solenoid), d = machineBytes(*drift);
+    EXPECT_GE(s, d + 120); // a solenoid's run-time data
+    auto parsed = Cell::composite("m");
+    parsed->children = {solenoid, drift, solenoid};
+    EXPECT_GE(machineBytes(*parsed), 2 * s + d);
+    RunTimeData rtd;
+    rtd.resize(1000);
+    EXPECT_EQ(rtd.size(), kRtdSize);
+    rtd.resize(16);
+    rtd.set<double>(8, -2.5);
+    rtd.set<std::int32_t>(0, 0x01020304);
+    EXPECT_EQ(rtd.f64(8), -2.5);
+    EXPECT_EQ(rtd.data()[0], 0x04); // little-endian bytes, as the auto-save file holds them
+    EXPECT_EQ(rtd.i32(0), 0x01020304);
 }
 
 TEST(CellTree, TextDumpFormat) {
