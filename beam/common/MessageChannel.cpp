@@ -6,11 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "common/Ascii.h"
+#include "common/MessageBand.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
-#include "common/Ascii.h"
-#include "common/MessageBand.h"
 
 namespace trakona {
 namespace {

@@ -4,7 +4,6 @@
 #include "sim/SimulationOperations.h"
 
 int main(int argc, char** argv) {
-    auto ops = trakona::defaultOperations();
-    trakona::addSimulationOperations(ops);
-    return trakona::runProgram(trakona::joinArguments(argc, argv), std::move(ops));
+    trakona::SimulationOperations ops;
+    return trakona::runProgram(trakona::joinArguments(argc, argv), ops);
 }

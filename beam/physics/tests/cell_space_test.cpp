@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/ProgramPaths.h"
+#include "common/tests/CapturedMessages.h"
 #include "physics/CellTree.h"
 #include "physics/CellTypes.h"
 #include "physics/Constants.h"
 #include "physics/Frames.h"
-#include "common/ProgramPaths.h"
 #include "physics/Proximity.h"
 #include "physics/Simulation.h"
-#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {
