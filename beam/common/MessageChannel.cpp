@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -53,12 +52,8 @@ void out(const std::string& text, bool isUpdate) {
     }
 }
 
-void quit(int code) {
-    Channel& c = channel();
-    if (c.hooks.exit)
-        c.hooks.exit(code);
-    else
-        std::exit(code);
+[[noreturn]] void quit(int code) {
+    throw ProgramExit(code);
 }
 
 void pause(int ms) {

@@ -38,6 +38,13 @@ template <class... Args> std::string format(const char* fmt, Args... args) {
 class MainLoop {
 public:
     MainLoop(std::string line, RunOperations& ops) : line_(std::move(line)), ops_(ops) {}
+    // Also when a fatal text unwinds through the loop: the channel lets go of the display before
+    // the display restores the terminal.
+    ~MainLoop() {
+        if (display_) configureMessageChannel(cmd_.mode, nullptr);
+    }
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
     int run();
 
 private:
@@ -158,7 +165,7 @@ void MainLoop::readUser() {
     const UserNameResult r = readUserName(cmd_.mode, display_.get());
     if (!r.name) {
         endDisplay();
-        std::exit(r.exitCode);
+        throw ProgramExit(r.exitCode);
     }
     userName_ = *r.name;
 }
