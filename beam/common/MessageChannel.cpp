@@ -2,15 +2,14 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
+#include "common/Ascii.h"
+#include "common/MessageBand.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
-#include "common/Ascii.h"
-#include "common/MessageBand.h"
 
 namespace trakona {
 namespace {
@@ -53,12 +52,8 @@ void out(const std::string& text, bool isUpdate) {
     }
 }
 
-void quit(int code) {
-    Channel& c = channel();
-    if (c.hooks.exit)
-        c.hooks.exit(code);
-    else
-        std::exit(code);
+[[noreturn]] void quit(int code) {
+    throw ProgramExit(code);
 }
 
 void pause(int ms) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Files.h"
 #include "common/Ascii.h"
+#include "platform/Files.h"
 
 namespace trakona {
 

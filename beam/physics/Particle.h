@@ -1,8 +1,8 @@
 // The particle record moved by the tracker, its states, and draws from its own random stream.
 #pragma once
 
-#include "physics/RandomStream.h"
 #include "physics/ParticleTypes.h"
+#include "physics/RandomStream.h"
 #include "physics/Vec3.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "physics/ParticleTypes.h"
 
 #include "common/Ascii.h"
-#include "physics/Constants.h"
 #include "common/MessageChannel.h"
+#include "physics/Constants.h"
 
 #include <cstdlib>
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/ProgramPaths.h"
 #include "physics/CellTypes.h"
 #include "physics/Constants.h"
 #include "physics/Decay.h"
 #include "physics/Frames.h"
-#include "common/MessageChannel.h"
-#include "common/ProgramPaths.h"
 #include "physics/Proximity.h"
 
 namespace trakona {

@@ -1,8 +1,8 @@
 #include "physics/Units.h"
 
 #include "common/Ascii.h"
-#include "physics/Constants.h"
 #include "common/MessageChannel.h"
+#include "physics/Constants.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 
 namespace trakona {
 
-std::string writeRunState(const Simulation& sim, const Genome& genome, const SavedQueueState& queue) {
+std::string writeRunState(const Simulation& sim, const Genome& genome, const QueueState& queue) {
     ByteWriter out;
     writeSimulationRecord(out, sim);
     writeQueueSection(out, queue);
@@ -18,7 +18,7 @@ std::string writeRunState(const Simulation& sim, const Genome& genome, const Sav
     return out.data();
 }
 
-bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, SavedQueueState& queue) {
+bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue) {
     sim.machine.reset();
     sim.beam = Beam{};
     if (!readSimulationRecord(in, sim) || !readQueueSection(in, queue)) return false;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/System.h"
 #include "common/SettingsList.h"
+#include "platform/System.h"
 
 namespace trakona {
 

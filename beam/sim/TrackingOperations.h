@@ -1,12 +1,15 @@
-// Puts the tracker into the program: the component types and tracking hooks (installTracking) and
-// the run loop's score.
+// The program's run operations with the tracker in place: the component types and tracking hooks
+// (installTracking) and the score of a finished simulation.
 #pragma once
 
-#include "sim/RunOperations.h"
+#include "sim/SimulationOperations.h"
 
 namespace trakona {
 
-// installTracking() and the run loop's score of a finished simulation.
-void addTrackingOperations(RunOperations& ops);
+class TrackingOperations : public SimulationOperations {
+public:
+    TrackingOperations();
+    double score(const RunSimulation& run) override;
+};
 
 } // namespace trakona

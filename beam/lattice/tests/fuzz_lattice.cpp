@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/MessageChannel.h"
 #include "lattice/LatticeInterpreter.h"
 #include "physics/CellTree.h"
-#include "common/MessageChannel.h"
 #include "physics/Simulation.h"
 
 using namespace trakona;

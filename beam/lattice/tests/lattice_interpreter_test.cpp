@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/tests/CapturedMessages.h"
 #include "lattice/LatticeInterpreter.h"
 #include "lattice/Lattices.h"
 #include "physics/CellTree.h"
-#include "common/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "lattice/LatticeParser.h"
 #include "common/tests/CapturedMessages.h"
+#include "lattice/LatticeParser.h"
 
 namespace trakona {
 namespace {

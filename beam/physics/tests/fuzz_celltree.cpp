@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "physics/CellTree.h"
 #include "common/MessageChannel.h"
+#include "physics/CellTree.h"
 
 using namespace trakona;
 

@@ -27,11 +27,11 @@ struct Snapshot {
     std::vector<std::uint32_t> draws;
     std::string tree; // the machine's cell tree bytes
     std::string genome;
-    SavedQueueState queue;
+    QueueState queue;
 };
 
 Snapshot snapshot(const Simulation& sim, const Design& d) {
-    Snapshot s{sim.t, sim.steps, sim.effectiveSeed, sim.beam.active, {}, {}, {}, {}, designQueueState(d)};
+    Snapshot s{sim.t, sim.steps, sim.effectiveSeed, sim.beam.active, {}, {}, {}, {}, d.queue};
     for (const auto& p : sim.beam.particles) {
         s.positions.push_back(p.pos);
         s.draws.push_back(p.draws);
@@ -40,7 +40,7 @@ Snapshot snapshot(const Simulation& sim, const Design& d) {
     ByteWriter tree;
     writeCellTree(tree, *sim.machine);
     s.tree = tree.data();
-    s.genome = designGenome(d)->text();
+    s.genome = d.genome->text();
     return s;
 }
 
@@ -85,20 +85,18 @@ protected:
 
     // The program's operations; the built simulation gets three particles, as a source would
     // give it, and the design comes from the queue.
-    RunOperations operations() {
-        RunOperations ops = defaultOperations();
-        ops.takeQueuedResult = [](const RunContext&, Design& d) {
+    struct Operations : SimulationOperations {
+        AutoSaveRun& test;
+        explicit Operations(AutoSaveRun& t) : test(t) {}
+        void takeQueuedResult(const RunContext&, Design& d) override {
             d.lattice = "line";
-            auto g = std::make_shared<Genome>();
-            g->set("S1R", 250);
-            g->set("S1F", 700);
-            d.genome = g;
-            d.queueState = SavedQueueState{true, {1.5, -2.25}, 3};
-        };
-        addSimulationOperations(ops);
-        auto build = ops.buildSimulation;
-        ops.buildSimulation = [build](const RunContext& ctx, const Design& d) {
-            auto run = build(ctx, d);
+            d.genome = std::make_shared<Genome>();
+            d.genome->set("S1R", 250);
+            d.genome->set("S1F", 700);
+            d.queue = QueueState{.file = "queue.txt", .scores = {1.5, -2.25}, .work = 3, .inQueue = true};
+        }
+        std::unique_ptr<RunSimulation> buildSimulation(const RunContext& ctx, const Design& d) override {
+            auto run = SimulationOperations::buildSimulation(ctx, d);
             if (!run) return run;
             Simulation& sim = dynamic_cast<SimulationRun&>(*run).simulation();
             for (std::uint32_t id = 1; id <= 3; ++id) {
@@ -108,26 +106,24 @@ protected:
             }
             sim.t = sim.t0 = 0;
             return run;
-        };
-        auto save = ops.saveRun;
-        ops.saveRun = [this, save](const RunSimulation& run, const Design& d) {
-            atSave = snapshot(dynamic_cast<const SimulationRun&>(run).simulation(), d);
-            return save(run, d);
-        };
-        auto restore = ops.restoreRun;
-        ops.restoreRun = [this, restore](const RunContext& ctx, ByteReader& in, Design& d) {
-            auto run = restore(ctx, in, d);
-            if (run) atRestore = snapshot(dynamic_cast<SimulationRun&>(*run).simulation(), d);
+        }
+        std::string saveRun(const RunSimulation& run, const Design& d) override {
+            test.atSave = snapshot(dynamic_cast<const SimulationRun&>(run).simulation(), d);
+            return SimulationOperations::saveRun(run, d);
+        }
+        std::unique_ptr<RunSimulation> restoreRun(const RunContext& ctx, ByteReader& in, Design& d) override {
+            auto run = SimulationOperations::restoreRun(ctx, in, d);
+            if (run) test.atRestore = snapshot(dynamic_cast<SimulationRun&>(*run).simulation(), d);
             return run;
-        };
-        ops.storeResult = [this](const RunContext&, const Design& d, double, double,
-                                 const std::string& name) {
-            stored.push_back(d.lattice + " " + name + " " + designGenome(d)->text());
-        };
-        return ops;
-    }
+        }
+        void storeResult(const RunContext&, const Design& d, double, double,
+                         const std::string& name) override {
+            test.stored.push_back(d.lattice + " " + name + " " + d.genome->text());
+        }
+    };
     int run(const std::string& switches) {
-        return runProgram(dir.file("trakona") + " " + switches, operations());
+        Operations ops(*this);
+        return runProgram(dir.file("trakona") + " " + switches, ops);
     }
     bool shown(const std::string& text) const {
         return std::find(captured.texts.begin(), captured.texts.end(), text) != captured.texts.end();
@@ -182,7 +178,8 @@ TEST_F(AutoSaveRun, QuitSavesTheBuiltRunAndTheNextStartResumesIt) {
     EXPECT_EQ(atRestore->genome, "S1R=250;S1F=700;");
     EXPECT_TRUE(atRestore->queue.inQueue);
     EXPECT_EQ(atRestore->queue.scores, (std::vector<double>{1.5, -2.25}));
-    EXPECT_EQ(atRestore->queue.extra, 3);
+    EXPECT_EQ(atRestore->queue.work, 3);
+    EXPECT_EQ(atRestore->queue.file, "queue.txt"); // background mode's
     // The resumed run finishes and is stored under its lattice with the saved design.
     EXPECT_EQ(stored, std::vector<std::string>{"line line S1R=250;S1F=700;"});
     EXPECT_FALSE(dir.exists("auto.sav"));

@@ -17,7 +17,7 @@ void readState(std::string_view bytes) {
     ByteReader in(bytes);
     Simulation sim;
     Genome genome;
-    SavedQueueState q;
+    QueueState q;
     readRunState(in, sim, genome, q);
 }
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // section, which the state holds behind the 124-byte record, from the start.
     readState(bytes);
     ByteReader raw(bytes);
-    SavedQueueState q;
+    QueueState q;
     while (readQueueSection(raw, q)) {
     }
     return 0;
