@@ -1,0 +1,16 @@
+#include "sim/TrackingOperations.h"
+
+#include "physics/Tracking.h"
+
+namespace trakona {
+
+TrackingOperations::TrackingOperations() {
+    installTracking();
+}
+
+double TrackingOperations::score(const RunSimulation& run) {
+    const auto* built = dynamic_cast<const SimulationRun*>(&run);
+    return built ? trakona::score(built->simulation()) : 0.0;
+}
+
+} // namespace trakona
