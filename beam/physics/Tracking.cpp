@@ -132,13 +132,13 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     return reached;
 }
 
-void installTracking() {
+void installTracking(SimulationHooks* hooks) {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
-    SimulationHooks& hooks = simulationHooks();
-    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
-    hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+    if (!hooks) return;
+    hooks->loadScatterData = [](const std::string& path) { return loadScatterData(path); };
+    hooks->trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
 }
 
 CrossingOp& synchronousRfCrossing() {

@@ -56,9 +56,10 @@ void trackThread(const ThreadRecord& record);
 double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation& sim, TrackMethod method,
                        bool scattering);
 
-// Fills the rows of the component types in the cell-type table and the tracking hooks of
-// simulation building (scatter data, one step of tracking); calling it again changes nothing.
-void installTracking();
+// Fills the rows of the component types in the cell-type table and, when given, the tracking
+// hooks of simulation building (scatter data, one step of tracking); calling it again changes
+// nothing.
+void installTracking(SimulationHooks* hooks = nullptr);
 
 // The crossing operation that replaces the RF gaps' own during synchronous-particle tracking
 // (null: the gaps' own).

@@ -5,7 +5,7 @@
 namespace trakona {
 
 TrackingOperations::TrackingOperations() {
-    installTracking();
+    installTracking(&hooks);
 }
 
 double TrackingOperations::score(const RunSimulation& run) {
