@@ -132,13 +132,21 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     return reached;
 }
 
-void installTracking(SimulationHooks* hooks) {
+void registerComponentTypes() {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
-    if (!hooks) return;
-    hooks->loadScatterData = [](const std::string& path) { return loadScatterData(path); };
-    hooks->trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+}
+
+SimulationHooks trackingHooks() {
+    SimulationHooks hooks;
+    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
+    hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+    return hooks;
+}
+
+void installTracking() {
+    registerComponentTypes();
 }
 
 CrossingOp& synchronousRfCrossing() {

@@ -5,7 +5,10 @@
 namespace trakona {
 
 TrackingOperations::TrackingOperations() {
-    installTracking(&hooks);
+    registerComponentTypes();
+    const SimulationHooks tracking = trackingHooks();
+    hooks.loadScatterData = tracking.loadScatterData;
+    hooks.trackStep = tracking.trackStep;
 }
 
 double TrackingOperations::score(const RunSimulation& run) {
