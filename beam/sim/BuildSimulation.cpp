@@ -7,6 +7,7 @@
 #include "common/MessageChannel.h"
 #include "common/SettingsList.h"
 #include "lattice/LatticeInterpreter.h"
+#include "physics/ParticleTypes.h"
 #include "physics/Proximity.h"
 #include "platform/Clock.h"
 
@@ -40,11 +41,8 @@ void readRunSettings(const Cell& p, Simulation& sim) {
     for (const auto& a : p.attributes) {
         if (a.name.size() <= 6 || !equalsIgnoringCase(std::string_view(a.name).substr(0, 6), "allow_"))
             continue;
-        const std::string species = a.name.substr(6);
-        const auto& table = speciesTable();
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].name == species)
-                setAllowed(sim.allow, static_cast<int>(i), truncated(p.number(a.name)) != 0);
+        const int species = speciesByName(std::string_view(a.name).substr(6), NameMatch::Exact);
+        if (species >= 0) setAllowed(sim.allow, species, truncated(p.number(a.name)) != 0);
     }
 }
 

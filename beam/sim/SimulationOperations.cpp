@@ -149,11 +149,16 @@ void SimulationOperations::listComponents(const RunContext& ctx, const std::stri
         show("[FATAL] No result to list the components of: name a lattice on the command line");
         return;
     }
+    // A listing of an earlier run must not pass for this one's.
+    std::remove("listcomponents.txt");
     makeGenome(ctx, design, -1);
     std::vector<std::pair<std::string, double>> values;
     Simulation sim =
         trakona::buildSimulation(design.lattice, *design.genome, buildOptions(ctx, hooks), &values);
-    if (!sim.machine) return;
+    if (!sim.machine) {
+        show("[FATAL] Lattice " + design.lattice + " gave no machine: listcomponents.txt not written");
+        return;
+    }
     const std::string text =
         old ? oldLatticeListing(values) : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
     std::FILE* f = std::fopen("listcomponents.txt", "wt");
