@@ -173,10 +173,16 @@ void LatticeParser::fatal(const std::string& text) {
     show(text);
 }
 
-bool LatticeParser::roomFor(std::size_t children) {
+bool LatticeParser::roomFor(std::size_t children, std::size_t bytes) {
     if (children <= kMaxChildren && created_ + children <= kMaxCells) {
-        created_ += children;
-        return true;
+        if (bytes <= kMaxCellBytes - bytes_) {
+            created_ += children;
+            bytes_ += bytes;
+            return true;
+        }
+        fatal("[FATAL] The lattice's cells need more memory than the program allows (" +
+              std::to_string(kMaxCellBytes >> 20) + " MB)");
+        return false;
     }
     fatal("[FATAL] The lattice makes more cells than the program allows (" + std::to_string(kMaxChildren) +
           " in one beamline, " + std::to_string(kMaxCells) + " in all)");
@@ -418,7 +424,13 @@ std::shared_ptr<Cell> LatticeParser::formatDeclaration(std::string_view text, in
 
 bool LatticeParser::appendItem(Cell& list, const std::shared_ptr<Cell>& item) {
     const std::size_t add = item->isElement() ? 1 : item->children.size();
-    if (!roomFor(add) || list.children.size() + add > kMaxChildren) {
+    std::size_t bytes = 0;
+    if (item->isElement())
+        bytes = cellBytes(*item);
+    else
+        for (const auto& c : item->children)
+            bytes += cellBytes(*c);
+    if (!roomFor(add, bytes) || list.children.size() + add > kMaxChildren) {
         fatal("[FATAL] The lattice makes more cells than the program allows");
         return false;
     }

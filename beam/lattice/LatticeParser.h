@@ -92,6 +92,9 @@ public:
     static constexpr int kMaxDepth = 200;
     static constexpr std::size_t kMaxCells = 50'000;
     static constexpr std::size_t kMaxChildren = 50'000;
+    // Bytes of the cells a lattice's beamlines hold (each position counted, as the machine will
+    // have a copy of each).
+    static constexpr std::size_t kMaxCellBytes = std::size_t(256) << 20;
 
 private:
     std::shared_ptr<Cell> parseAt(std::string_view text, int depth);
@@ -103,7 +106,7 @@ private:
     std::shared_ptr<Cell> repetition(std::string_view text, std::size_t star, int depth);
     std::shared_ptr<Cell> elementDefinition(std::string_view text, std::string_view name);
     bool appendItem(Cell& list, const std::shared_ptr<Cell>& item);
-    bool roomFor(std::size_t children);
+    bool roomFor(std::size_t children, std::size_t bytes = 0);
     void logLine(const std::string& line);
     bool defined(const Cell* cell) const;
     void rename(const std::shared_ptr<Cell>& cell, const std::string& name);
@@ -129,6 +132,7 @@ private:
     bool aborted_ = false;
     bool limitReported_ = false;
     std::size_t created_ = 0;
+    std::size_t bytes_ = 0;
     std::vector<std::pair<std::string, double>> parameterValues_;
 };
 

@@ -6,37 +6,6 @@
 
 namespace trakona {
 
-Vec3 Frame::rotate(const Vec3& l) const {
-    return {r[0][0] * l.x + r[0][1] * l.y + r[0][2] * l.z, r[1][0] * l.x + r[1][1] * l.y + r[1][2] * l.z,
-            r[2][0] * l.x + r[2][1] * l.y + r[2][2] * l.z};
-}
-
-Vec3 Frame::toWorld(const Vec3& local) const {
-    return origin + rotate(local);
-}
-
-Vec3 Frame::toLocal(const Vec3& world) const {
-    const Vec3 d = world - origin;
-    return {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z, r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
-            r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
-}
-
-void Box::include(const Vec3& p) {
-    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-}
-
-void Box::include(const Box& b) {
-    if (b.empty()) return;
-    include(b.min);
-    include(b.max);
-}
-
-void Box::enlarge(double by) {
-    min -= Vec3{by, by, by};
-    max += Vec3{by, by, by};
-}
-
 std::shared_ptr<Cell> Cell::element(std::string name, std::string type) {
     auto c = std::make_shared<Cell>();
     c->name = std::move(name);
@@ -120,18 +89,19 @@ std::shared_ptr<Cell> deepCopy(const Cell& cell) {
     copy->kind = cell.kind;
     copy->type = cell.type;
     copy->attributes = cell.attributes;
-    copy->row = cell.row;
-    copy->scatter = cell.scatter;
-    copy->arc = cell.arc;
-    copy->entry = cell.entry;
-    copy->component = cell.component;
-    copy->box = cell.box;
-    copy->rtd = cell.rtd;
-    copy->loss = cell.loss;
     copy->children.reserve(cell.children.size());
     for (const auto& c : cell.children)
         if (c) copy->children.push_back(deepCopy(*c));
     return copy;
+}
+
+std::size_t cellBytes(const Cell& cell) {
+    std::size_t n = sizeof(Cell) + cell.name.capacity() + cell.type.capacity() +
+                    cell.children.capacity() * sizeof(std::shared_ptr<Cell>) +
+                    cell.attributes.capacity() * sizeof(Attribute);
+    for (const auto& a : cell.attributes)
+        n += a.name.capacity() + a.text.capacity();
+    return n;
 }
 
 } // namespace trakona

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "physics/CellTypes.h"
@@ -37,15 +38,16 @@ bool getVec(ByteReader& in, Vec3& v) {
 int rtdSizeOf(const Cell& cell) {
     if (cell.isComposite()) return 0;
     const CellType* row = resolveCellType(cell.type);
-    return row ? std::min(row->rtdSize, kRtdSize) : 0;
+    return row ? std::clamp(row->rtdSize, 0, kRtdSize) : 0;
 }
 
-std::shared_ptr<Cell> readCell(ByteReader& in, int depth) {
+std::unique_ptr<MachineCell> readCell(ByteReader& in, int depth) {
     if (depth > kMaxTreeDepth) {
         in.fail();
         return nullptr;
     }
     auto cell = std::make_shared<Cell>();
+    auto m = std::make_unique<MachineCell>(cell);
     std::uint8_t kind = 0;
     if (!getText(in, cell->name) || !getU8(in, kind) || kind > 2) {
         in.fail();
@@ -84,44 +86,46 @@ std::shared_ptr<Cell> readCell(ByteReader& in, int depth) {
             return nullptr;
         }
         cell->children.resize(static_cast<std::size_t>(count));
+        m->children.resize(static_cast<std::size_t>(count));
         for (std::int32_t i = count - 1; i >= 0; --i) {
             auto child = readCell(in, depth + 1);
             if (!child) return nullptr;
-            cell->children[static_cast<std::size_t>(i)] = std::move(child);
+            cell->children[static_cast<std::size_t>(i)] = child->cell;
+            m->children[static_cast<std::size_t>(i)] = std::move(child);
         }
     }
-    if (!getF64(in, cell->arc) || !getFrame(in, cell->entry) || !getVec(in, cell->box.min) ||
-        !getVec(in, cell->box.max))
+    if (!getF64(in, m->arc) || !getFrame(in, m->entry) || !getVec(in, m->box.min) || !getVec(in, m->box.max))
         return nullptr;
-    if (const int n = rtdSizeOf(*cell); n > 0 && !in.raw(cell->rtd.data(), static_cast<std::size_t>(n)))
-        return nullptr;
-    return cell;
+    m->rtd.resize(rtdSizeOf(*cell));
+    if (m->rtd.size() > 0 && !in.raw(m->rtd.data(), static_cast<std::size_t>(m->rtd.size()))) return nullptr;
+    return m;
 }
 
-void rebind(Cell& cell, int gridDivisions) {
-    if (cell.isComposite()) {
-        for (auto& c : cell.children)
+void rebind(MachineCell& m, int gridDivisions) {
+    if (m.isComposite()) {
+        for (auto& c : m.children)
             rebind(*c, gridDivisions);
-        buildProximityGrid(cell, gridDivisions);
+        buildProximityGrid(m, gridDivisions);
         return;
     }
-    cell.row = resolveCellType(cell.type);
-    cell.component = componentFrame(cell, cell.entry);
+    m.row = resolveCellType(m.type());
+    m.component = componentFrame(*m.cell, m.entry);
 }
 
-void dump(const Cell& cell, bool coordinates, std::string& out) {
+void dump(const MachineCell& m, bool coordinates, std::string& out) {
+    const Cell& cell = *m.cell;
     if (cell.isComposite()) {
-        out += "\n#// " + cell.name + " - Composite cell of " + std::to_string(cell.children.size()) +
+        out += "\n#// " + cell.name + " - Composite cell of " + std::to_string(m.children.size()) +
                " elements:\n\n";
-        for (const auto& c : cell.children) {
+        for (const auto& c : m.children) {
             dump(*c, coordinates, out);
             out += "\n";
         }
         out += "\n" + cell.name + ": ";
         // "name: child;" would rename the child itself; one round of it keeps the composite.
-        if (cell.children.size() == 1) out += "1*";
-        for (std::size_t i = 0; i < cell.children.size(); ++i)
-            out += (i ? "," : "") + cell.children[i]->name;
+        if (m.children.size() == 1) out += "1*";
+        for (std::size_t i = 0; i < m.children.size(); ++i)
+            out += (i ? "," : "") + m.children[i]->name();
         out += ";\n\n";
         return;
     }
@@ -133,7 +137,7 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
         out += a.kind == AttributeKind::Number ? " " + formatLg(a.number) : " '" + a.text + "'";
     if (cell.kind == CellKind::Inactive) out += " #// Nonmachine";
     if (coordinates) {
-        const Vec3 a = cell.entry.origin, b = frameThrough(cell, cell.entry).origin;
+        const Vec3 a = m.entry.origin, b = frameThrough(cell, m.entry).origin;
         char buf[256];
         std::snprintf(buf, sizeof buf, "\n#// Coords (%lg,%lg,%lg) to (%lg,%lg,%lg)", a.x, a.y, a.z, b.x, b.y,
                       b.z);
@@ -143,7 +147,8 @@ void dump(const Cell& cell, bool coordinates, std::string& out) {
 
 } // namespace
 
-void writeCellTree(ByteWriter& out, const Cell& cell) {
+void writeCellTree(ByteWriter& out, const MachineCell& m) {
+    const Cell& cell = *m.cell;
     putText(out, cell.name);
     putU8(out, static_cast<std::uint8_t>(cell.kind));
     if (cell.isElement()) {
@@ -158,21 +163,22 @@ void writeCellTree(ByteWriter& out, const Cell& cell) {
                 putText(out, it->text);
         }
     } else {
-        std::uint32_t n = 0;
-        for (const auto& c : cell.children)
-            n += c ? 1 : 0;
-        putU32(out, n);
-        for (auto it = cell.children.rbegin(); it != cell.children.rend(); ++it)
-            if (*it) writeCellTree(out, **it);
+        putU32(out, static_cast<std::uint32_t>(m.children.size()));
+        for (auto it = m.children.rbegin(); it != m.children.rend(); ++it)
+            writeCellTree(out, **it);
     }
-    putF64(out, cell.arc);
-    putFrame(out, cell.entry);
-    putVec(out, cell.box.min);
-    putVec(out, cell.box.max);
-    if (const int n = rtdSizeOf(cell); n > 0) out.raw(cell.rtd.data(), static_cast<std::size_t>(n));
+    putF64(out, m.arc);
+    putFrame(out, m.entry);
+    putVec(out, m.box.min);
+    putVec(out, m.box.max);
+    // Exactly the size of the type's row, whatever the element holds: the reader expects that many.
+    const auto n = static_cast<std::size_t>(rtdSizeOf(cell));
+    std::vector<std::uint8_t> rtd(m.rtd.data(), m.rtd.data() + std::min(n, std::size_t(m.rtd.size())));
+    rtd.resize(n);
+    if (n > 0) out.raw(rtd.data(), n);
 }
 
-std::shared_ptr<Cell> readCellTree(ByteReader& in, int gridDivisions) {
+std::unique_ptr<MachineCell> readCellTree(ByteReader& in, int gridDivisions) {
     auto cell = readCell(in, 0);
     if (!cell || in.failed()) {
         in.fail();
@@ -231,12 +237,97 @@ bool readSimulationRecord(ByteReader& in, Simulation& sim) {
     return !in.failed();
 }
 
-std::string dumpCellTree(const Cell& cell, bool coordinates) {
-    std::string out;
-    if (cell.kind > CellKind::Composite) {
-        return "\n#//Cell_print error: " + cell.name + " - UNKNOWN TYPE OF CELL\n\n";
+namespace {
+
+void putF32(ByteWriter& out, double v) {
+    putU32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v)));
+}
+bool getF32(ByteReader& in, double& v) {
+    std::uint32_t u = 0;
+    if (!getU32(in, u)) return false;
+    v = std::bit_cast<float>(u);
+    return true;
+}
+
+constexpr std::size_t kInactiveRecordBytes = 42;
+
+} // namespace
+
+void writeBeamBlock(ByteWriter& out, const Beam& beam) {
+    putU32(out, static_cast<std::uint32_t>(beam.active));
+    putU32(out, static_cast<std::uint32_t>(beam.particles.size()));
+    for (const Particle& p : beam.particles) {
+        const bool active = p.state == ParticleState::Active;
+        putF64(out, p.weight);
+        putU32(out, p.seed);
+        putU8(out, static_cast<std::uint8_t>(p.species));
+        putU8(out, static_cast<std::uint8_t>(static_cast<std::int32_t>(p.state)));
+        for (const double v : {p.pos.x, p.pos.y, p.pos.z, p.u.x, p.u.y, p.u.z})
+            active ? putF64(out, v) : putF32(out, v);
+        putU32(out, static_cast<std::uint32_t>(p.cellIndex));
+        if (!active) continue;
+        putF64(out, p.tau);
+        putF64(out, p.time);
+        putF64(out, p.decayTau);
+        putU32(out, static_cast<std::uint32_t>(p.decaysLeft));
+        putU32(out, p.stream);
+        putU32(out, p.draws);
     }
-    dump(cell, coordinates, out);
+}
+
+bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine) {
+    beam = Beam{};
+    std::int32_t active = 0, total = 0;
+    if (!getI32(in, active) || !getI32(in, total)) return false;
+    // Counts the remaining bytes cannot hold are damage, not an allocation request.
+    if (active < 0 || total < active ||
+        static_cast<std::size_t>(total) > in.remaining() / kInactiveRecordBytes) {
+        in.fail();
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(total);
+    beam.particles.reserve((n + 6000) / 5000 * 5000);
+    const int speciesCount = static_cast<int>(speciesTable().size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Particle p(0, 0);
+        std::uint8_t species = 0, state = 0;
+        getF64(in, p.weight);
+        getU32(in, p.seed);
+        getU8(in, species);
+        getU8(in, state);
+        p.species = static_cast<std::int8_t>(species);
+        p.state = static_cast<ParticleState>(static_cast<std::int8_t>(state));
+        const bool isActive = p.state == ParticleState::Active;
+        for (double* v : {&p.pos.x, &p.pos.y, &p.pos.z, &p.u.x, &p.u.y, &p.u.z})
+            isActive ? getF64(in, *v) : getF32(in, *v);
+        getI32(in, p.cellIndex);
+        if (isActive) {
+            getF64(in, p.tau);
+            getF64(in, p.time);
+            getF64(in, p.decayTau);
+            getI32(in, p.decaysLeft);
+            getU32(in, p.stream);
+            getU32(in, p.draws);
+        }
+        // A species the table does not have would be looked up out of range by the tracker.
+        if (in.failed() || p.species < 0 || p.species >= speciesCount) {
+            in.fail();
+            beam = Beam{};
+            return false;
+        }
+        p.machine = machine;
+        beam.particles.push_back(std::move(p));
+    }
+    beam.active = static_cast<std::size_t>(active);
+    return true;
+}
+
+std::string dumpCellTree(const MachineCell& m, bool coordinates) {
+    std::string out;
+    if (m.kind() > CellKind::Composite) {
+        return "\n#//Cell_print error: " + m.name() + " - UNKNOWN TYPE OF CELL\n\n";
+    }
+    dump(m, coordinates, out);
     return out;
 }
 

@@ -39,7 +39,7 @@ const CellType* resolveCellType(std::string_view typeName) {
     return nullptr;
 }
 
-void cylinderBox(const std::uint8_t*, Cell& cell) {
+void cylinderBox(MachineCell& cell) {
     double length = cell.number("Length");
     if (length == 0) length = cell.number("Zsize");
     const double radius = std::max({std::fabs(cell.number("OuterRadius")), std::fabs(cell.number("Radius")),

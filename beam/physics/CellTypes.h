@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "physics/Cell.h"
+#include "physics/Machine.h"
 #include "physics/Particle.h"
 #include "physics/Vec3.h"
 
@@ -15,19 +15,22 @@ namespace trakona {
 
 struct Simulation;
 
+// The operations of a type receive the element's run-time data (what its setup wrote) or the
+// whole machine cell when they need its frames, box or attributes.
 // Field at a point and time: E (V/m) and B (T).
-using FieldOp = void (*)(const std::uint8_t* rtd, const Vec3& pos, double t, Vec3& e, Vec3& b);
+using FieldOp = void (*)(const RunTimeData& rtd, const Vec3& pos, double t, Vec3& e, Vec3& b);
 // Whether something happened to the particle within the step from ta (start) to tb (candidate
 // end); if so `end` holds the particle's state at that moment and `tHit` the moment's time.
-using CrossingOp = bool (*)(std::uint8_t* rtd, const Particle& start, Particle& end, double ta, double tb,
+using CrossingOp = bool (*)(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb,
                             int thread, const ScatterData* scatter, Simulation& sim, double& tHit);
 // Whether the particle is inside the element's material.
-using MaterialOp = bool (*)(const std::uint8_t* rtd, const Particle& p);
-using DrawOp = void (*)(const std::uint8_t* rtd, const Cell& cell);
+using MaterialOp = bool (*)(const RunTimeData& rtd, const Particle& p);
+using DrawOp = void (*)(const MachineCell& element);
 // Sets the element's bounding box.
-using BoxOp = void (*)(const std::uint8_t* rtd, Cell& cell);
-// Reads the element's attributes into its run-time data; sources also add particles to the beam.
-using SetupOp = void (*)(Cell& cell, Simulation& sim);
+using BoxOp = void (*)(MachineCell& element);
+// Reads the element's attributes into its run-time data (already sized by the row and zero);
+// sources also add particles to the beam.
+using SetupOp = void (*)(MachineCell& element, Simulation& sim);
 
 struct CellType {
     const char* name;
@@ -56,6 +59,6 @@ const CellType* resolveCellType(std::string_view typeName);
 
 // The generic box: the cylinder from z = 0 to the element's "Length" (or "Zsize") with the largest
 // of its "OuterRadius", "Radius", "Bore" attributes, in its component frame.
-void cylinderBox(const std::uint8_t* rtd, Cell& cell);
+void cylinderBox(MachineCell& element);
 
 } // namespace trakona

@@ -71,7 +71,7 @@ Frame componentFrame(const Cell& cell, const Frame& entry) {
     return f;
 }
 
-LocalPosition localPosition(const Cell& cell, const Vec3& world) {
+LocalPosition localPosition(const MachineCell& cell, const Vec3& world) {
     LocalPosition p;
     p.local = cell.entry.toLocal(world);
     const double x = p.local.x, y = p.local.y, z = p.local.z;

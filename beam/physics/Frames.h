@@ -2,7 +2,7 @@
 // element's own geometry is described, and the local coordinates of a point in a top-level cell.
 #pragma once
 
-#include "physics/Cell.h"
+#include "physics/Machine.h"
 
 namespace trakona {
 
@@ -23,6 +23,6 @@ struct LocalPosition {
     double r = 0;
     Vec3 local;
 };
-LocalPosition localPosition(const Cell& cell, const Vec3& world);
+LocalPosition localPosition(const MachineCell& cell, const Vec3& world);
 
 } // namespace trakona

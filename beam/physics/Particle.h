@@ -10,7 +10,7 @@
 
 namespace trakona {
 
-struct Cell;
+struct MachineCell;
 
 enum class ParticleState : std::int32_t {
     Finished = -1,        // reached the end of the machine within the accepted energies
@@ -40,9 +40,9 @@ struct Particle {
     std::uint32_t draws = 0;     // draws taken from the stream so far
     std::int32_t species = -1;   // index into the species table; −1 until set
     ParticleState state = ParticleState::Active;
-    Cell* machine = nullptr;     // the machine cell the particle moves in
-    std::int32_t cellIndex = -1; // top-level cell last found in; −1 before the first search
-    std::vector<Cell*> nearby;   // components near the particle (refreshed by the tracker)
+    MachineCell* machine = nullptr;   // the machine the particle moves in
+    std::int32_t cellIndex = -1;      // top-level cell last found in; −1 before the first search
+    std::vector<MachineCell*> nearby; // components near the particle (refreshed by the tracker)
 
     // Created from (a, b): seed b and stream key H(a, b); a particle created from (0, 0) holds
     // the values that beam records do not store.
@@ -52,7 +52,7 @@ struct Particle {
     bool active() const { return state == ParticleState::Active; }
     const Species& kind() const { return trakona::species(species); }
     // Frees the nearby list, as when the particle leaves the beam.
-    void releaseNearby() { std::vector<Cell*>().swap(nearby); }
+    void releaseNearby() { std::vector<MachineCell*>().swap(nearby); }
 };
 
 // Draws from a particle's stream at its current draw index, advancing the counter by one.

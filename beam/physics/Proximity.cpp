@@ -30,7 +30,7 @@ int clampIndex(double value, int n) {
 
 } // namespace
 
-const std::vector<Cell*>* ProximityGrid::at(const Vec3& p) const {
+const std::vector<MachineCell*>* ProximityGrid::at(const Vec3& p) const {
     long long idx[3];
     for (int i = 0; i < 3; ++i) {
         idx[i] = gridIndex(axis(p, i), axis(min, i), axis(extent, i), n[static_cast<std::size_t>(i)]);
@@ -39,8 +39,8 @@ const std::vector<Cell*>* ProximityGrid::at(const Vec3& p) const {
     return &entries[static_cast<std::size_t>(idx[0] + n[0] * (idx[1] + n[1] * idx[2]))];
 }
 
-void buildProximityGrid(Cell& composite, int divisions) {
-    auto grid = std::make_shared<ProximityGrid>();
+void buildProximityGrid(MachineCell& composite, int divisions) {
+    auto grid = std::make_unique<ProximityGrid>();
     const Box& box = composite.box;
     if (!box.empty()) {
         grid->min = box.min;
@@ -61,8 +61,8 @@ void buildProximityGrid(Cell& composite, int divisions) {
            std::to_string(n[2]) + " (" + std::to_string(n[0] * n[1] * n[2]) + " cells)...");
     grid->entries.assign(static_cast<std::size_t>(n[0]) * n[1] * n[2], {});
     for (auto it = composite.children.rbegin(); it != composite.children.rend(); ++it) {
-        Cell* child = it->get();
-        if (!child || child->box.empty()) continue;
+        MachineCell* child = it->get();
+        if (child->kind() == CellKind::Inactive || child->box.empty()) continue;
         int lo[3], hi[3];
         for (int i = 0; i < 3; ++i) {
             const int ni = n[static_cast<std::size_t>(i)];
@@ -89,7 +89,7 @@ namespace {
 void fillNearby(Particle& p) {
     p.nearby.clear();
     const ProximityGrid* grid = p.machine->grid.get();
-    const std::vector<Cell*>* list = grid ? grid->at(p.pos) : nullptr;
+    const std::vector<MachineCell*>* list = grid ? grid->at(p.pos) : nullptr;
     if (!list) return;
     for (auto it = list->rbegin(); it != list->rend(); ++it)
         if ((*it)->box.contains(p.pos)) p.nearby.push_back(*it);

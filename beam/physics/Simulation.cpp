@@ -38,33 +38,35 @@ Particle& addParticle(Simulation& sim, int species, std::uint32_t id) {
 
 namespace {
 
-void resolveRows(Cell& cell) {
-    if (cell.isComposite()) {
-        for (auto& c : cell.children)
-            if (c) resolveRows(*c);
+void resolveRows(MachineCell& m) {
+    if (m.isComposite()) {
+        for (auto& c : m.children)
+            resolveRows(*c);
         return;
     }
-    cell.row = resolveCellType(cell.type);
+    m.row = resolveCellType(m.type());
 }
 
-void placeAndSetUp(Cell& cell, Simulation& sim, Frame& frame, double& arc, const SimulationHooks& hooks) {
-    if (cell.isComposite()) {
-        for (std::size_t i = 0; i < cell.children.size(); ++i)
-            if (auto c = cell.children[i]) placeAndSetUp(*c, sim, frame, arc, hooks);
+void placeAndSetUp(MachineCell& m, Simulation& sim, Frame& frame, double& arc, const SimulationHooks& hooks) {
+    if (m.isComposite()) {
+        for (std::size_t i = 0; i < m.children.size(); ++i)
+            placeAndSetUp(*m.children[i], sim, frame, arc, hooks);
         return;
     }
-    cell.entry = frame;
-    cell.arc = arc;
-    cell.component = componentFrame(cell, frame);
-    cell.scatter.reset();
+    const Cell& cell = *m.cell;
+    m.entry = frame;
+    m.arc = arc;
+    m.component = componentFrame(cell, frame);
+    m.scatter.reset();
     if (const Attribute* a = cell.attribute("ScatterData")) {
         const std::string value = a->kind == AttributeKind::Text ? a->text : std::string();
         if (const auto path = programFilePath("datafiles", value, "ScatterData of " + cell.name)) {
-            if (hooks.loadScatterData) cell.scatter = hooks.loadScatterData(*path);
+            if (hooks.loadScatterData) m.scatter = hooks.loadScatterData(*path);
         }
     }
     if (const CellType* row = resolveCellType(cell.type)) {
-        if (row->setup) row->setup(cell, sim);
+        m.rtd.resize(row->rtdSize);
+        if (row->setup) row->setup(m, sim);
     } else {
         show("[WARNING] Unknown cell type: " + cell.type);
     }
@@ -72,18 +74,17 @@ void placeAndSetUp(Cell& cell, Simulation& sim, Frame& frame, double& arc, const
     arc += cell.number("length");
 }
 
-void setBoxes(Cell& cell, double margin) {
-    cell.box = Box{};
-    if (cell.isComposite()) {
-        for (auto& c : cell.children)
-            if (c) {
-                setBoxes(*c, margin);
-                cell.box.include(c->box);
-            }
+void setBoxes(MachineCell& m, double margin) {
+    m.box = Box{};
+    if (m.isComposite()) {
+        for (auto& c : m.children) {
+            setBoxes(*c, margin);
+            m.box.include(c->box);
+        }
         return;
     }
-    if (cell.row && cell.row->box) cell.row->box(cell.rtd.data(), cell);
-    if (!cell.box.empty()) cell.box.enlarge(margin);
+    if (m.row && m.row->box) m.row->box(m);
+    if (!m.box.empty()) m.box.enlarge(margin);
 }
 
 double& component(Vec3& v, int i) {
@@ -92,15 +93,15 @@ double& component(Vec3& v, int i) {
 
 } // namespace
 
-void trimSolenoidBoxes(Cell& machine) {
+void trimSolenoidBoxes(MachineCell& machine) {
     struct Coil {
-        Cell* cell;
+        MachineCell* cell;
         Vec3 centre;
         double half;
     };
     std::vector<Coil> coils;
     for (auto& c : machine.children)
-        if (c && c->isElement() && equalsIgnoringCase(c->type, "solenoid")) {
+        if (c->isElement() && equalsIgnoringCase(c->type(), "solenoid")) {
             const double half = c->number("length") / 2;
             coils.push_back({c.get(), c->entry.toWorld({0, 0, half}), half});
         }
@@ -128,7 +129,7 @@ void BLfromcell(Simulation& sim, const Frame& initial, const SimulationHooks& ho
         show("BLfromcell says: \"That's NULL, you fool.\"");
         return;
     }
-    Cell& machine = *sim.machine;
+    MachineCell& machine = *sim.machine;
     resolveRows(machine);
     show("Adding components to simulation space");
     sim.beam.particles = std::vector<Particle>();
@@ -143,14 +144,15 @@ void BLfromcell(Simulation& sim, const Frame& initial, const SimulationHooks& ho
         return;
     }
     trimSolenoidBoxes(machine);
-    // Inactive cells leave the machine before the grid is built so that it never refers to them.
-    std::erase_if(machine.children,
-                  [](const std::shared_ptr<Cell>& c) { return !c || c->kind == CellKind::Inactive; });
+    // The grid leaves inactive cells out, so that it never refers to them once they are removed;
+    // RF synchronisation still finds its synchronous-particle cell among them.
     buildProximityGrid(machine, sim.gridDivisions);
     const bool rf = std::any_of(machine.children.begin(), machine.children.end(),
-                                [](const auto& c) { return equalsIgnoringCase(c->type, "RF"); });
+                                [](const auto& c) { return equalsIgnoringCase(c->type(), "RF"); });
     if (rf && hooks.setRfPhases) hooks.setRfPhases(sim);
-    forEachElement(machine, [](Cell& c) { c.loss = {}; });
+    std::erase_if(machine.children, [](const auto& c) { return c->kind() == CellKind::Inactive; });
+    std::erase_if(machine.cell->children, [](const auto& c) { return !c || c->kind == CellKind::Inactive; });
+    forEachElement(machine, [](MachineCell& c) { c.loss.clear(); });
     show("Done adding components");
 }
 

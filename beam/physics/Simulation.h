@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/Cell.h"
+#include "physics/Machine.h"
 #include "physics/Particle.h"
 #include "physics/ParticleTypes.h"
 
@@ -21,7 +21,9 @@ struct Beam {
 };
 
 struct Simulation {
-    std::shared_ptr<Cell> machine;
+    // The machine composite with its placed cells (Machine.h); shared by the copies of the record
+    // that RF synchronisation tracks with.
+    std::shared_ptr<MachineCell> machine;
     Beam beam;
     std::uint32_t seed = 0;
     std::uint32_t seedPitch = 0;
@@ -48,13 +50,17 @@ struct Simulation {
 // active prefix. Returns the new particle (valid until the beam grows again).
 Particle& addParticle(Simulation& sim, int species, std::uint32_t id);
 
+// Adjusts the boxes of the top-level solenoids so that neighbouring solenoids do not overlap
+// while keeping each one's own coil inside.
+void trimSolenoidBoxes(MachineCell& machine);
+
 // Loaders and tracking that the tracking and component parts provide; empty ones do nothing.
 // The run's operations own them and hand them to building and tracking.
 struct SimulationHooks {
     // Scattering tables of a data file (path below "datafiles/").
     std::function<std::shared_ptr<const ScatterData>(const std::string& path)> loadScatterData;
     // Field maps of the last top-level "BMagnet" cell.
-    std::function<void(Simulation&, Cell& bmagnet)> loadFieldMaps;
+    std::function<void(Simulation&, const Cell& bmagnet)> loadFieldMaps;
     // RF phases, when the machine holds a top-level "RF" cell.
     std::function<void(Simulation&)> setRfPhases;
     // One time step of tracking on up to `threads` threads.
@@ -62,13 +68,10 @@ struct SimulationHooks {
 };
 
 // Places the machine's elements in space starting from `initial`, binds them to their cell types,
-// sets them up (scattering tables from hooks.loadScatterData), gives them bounding boxes, builds
-// the proximity grid, removes inactive cells and sets RF phases (hooks.setRfPhases).
+// gives them their run-time data and sets them up (scattering tables from hooks.loadScatterData),
+// gives them bounding boxes, builds the proximity grid, sets RF phases (hooks.setRfPhases) and
+// removes inactive cells (from the machine and from its parsed cell).
 void BLfromcell(Simulation& sim, const Frame& initial = Frame{}, const SimulationHooks& hooks = {});
-
-// Adjusts the boxes of the top-level solenoids so that neighbouring solenoids do not overlap
-// while keeping each one's own coil inside.
-void trimSolenoidBoxes(Cell& machine);
 
 // Releases the machine and the beam.
 void freeSimulation(Simulation& sim);

@@ -46,8 +46,7 @@ void readRunSettings(const Cell& p, Simulation& sim) {
     }
 }
 
-void latticeAdjustments(const std::string& lattice, Simulation& sim) {
-    Cell& m = *sim.machine;
+void latticeAdjustments(const std::string& lattice, Cell& m, Simulation& sim) {
     auto startsWith = [&](std::string_view prefix) {
         return lattice.size() >= prefix.size() &&
                equalsIgnoringCase(std::string_view(lattice).substr(0, prefix.size()), prefix);
@@ -137,10 +136,10 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     Interpretation in = interpretLattice(lattice, genome, io, options.latticeFolder);
     if (!in.machine) return sim;
     if (parameterValues) *parameterValues = in.parameterValues;
-    sim.machine = in.machine;
+    Cell& parsed = *in.machine;
     sim.seed = platform::tickCount();
     for (const auto& p : options.params)
-        applyParamSwitch(p, *sim.machine, *in.parameters);
+        applyParamSwitch(p, parsed, *in.parameters);
     readRunSettings(*in.parameters, sim);
     in.parameters.reset();
 
@@ -156,13 +155,21 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     }
     show(buf);
 
-    latticeAdjustments(lattice, sim);
-    for (auto it = sim.machine->children.rbegin(); it != sim.machine->children.rend(); ++it)
+    latticeAdjustments(lattice, parsed, sim);
+    for (auto it = parsed.children.rbegin(); it != parsed.children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type, "BMagnet")) {
             if (options.hooks.loadFieldMaps) options.hooks.loadFieldMaps(sim, **it);
             break;
         }
-    insertMomentsApertures(*sim.machine, sim.twissInterval);
+    insertMomentsApertures(parsed, sim.twissInterval);
+    // Each placed element takes its run-time data and geometry besides the parsed cell: a lattice
+    // whose machine would not fit is refused like one that cannot be built.
+    if (const std::size_t bytes = machineBytes(parsed); bytes > kMaxMachineBytes) {
+        show("[WARNING] Lattice '" + lattice + "' makes a machine of " + std::to_string(bytes >> 20) +
+             " MB, more than the " + std::to_string(kMaxMachineBytes >> 20) + " MB the program allows");
+        return sim;
+    }
+    sim.machine = mirrorTree(in.machine);
     BLfromcell(sim, Frame{}, options.hooks);
     if (!sim.machine || !sim.machine->isComposite()) return sim;
 

@@ -12,7 +12,7 @@
 #include "display/DisplaySettings.h"
 #include "display/TextDisplay.h"
 #include "lattice/Lattices.h"
-#include "physics/Cell.h"
+#include "physics/Machine.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"

@@ -8,6 +8,7 @@
 #include "physics/CellTree.h"
 #include "physics/CellTypes.h"
 #include "sim/BuildSimulation.h"
+#include "sim/RunState.h"
 
 namespace trakona {
 
@@ -116,6 +117,25 @@ std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunCo
     const auto genome = design.genome ? design.genome : std::make_shared<Genome>();
     Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx, hooks));
     if (!sim.machine) return nullptr;
+    return std::make_unique<SimulationRun>(std::move(sim), hooks);
+}
+
+std::string SimulationOperations::saveRun(const RunSimulation& run, const Design& design) {
+    const auto* built = dynamic_cast<const SimulationRun*>(&run);
+    if (!built) return {};
+    return writeRunState(built->simulation(), design.genome ? *design.genome : Genome(), design.queue);
+}
+
+std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext& ctx, ByteReader& in,
+                                                                Design& design) {
+    Simulation sim = simulationFromTemplate(ctx.simulationTemplate);
+    auto genome = std::make_shared<Genome>();
+    QueueState queue;
+    if (!readRunState(in, sim, *genome, queue, hooks)) return nullptr;
+    design.lattice = sim.machine->name();
+    design.genome = std::move(genome);
+    queue.file = ctx.commandLine.queueFile();
+    design.queue = std::move(queue);
     return std::make_unique<SimulationRun>(std::move(sim), hooks);
 }
 

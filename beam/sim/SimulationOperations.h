@@ -1,6 +1,7 @@
 // The run loop's operations that lattices and simulation building provide: the cell-type sizes
-// checked at start-up, choosing a lattice, building the simulation of a design, listing a
-// machine's components ("listcomponents.txt") and forgetting the lattice-list cache.
+// checked at start-up, choosing a lattice, building the simulation of a design, saving and
+// restoring an unfinished run (auto-save), listing a machine's components ("listcomponents.txt")
+// and forgetting the lattice-list cache.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,7 @@ public:
     int activeParticles() const override { return static_cast<int>(sim_.beam.active); }
     int totalParticles() const override { return static_cast<int>(sim_.beam.particles.size()); }
     double workMpts() const override { return sim_.work; }
-    std::string machineName() const override { return sim_.machine ? sim_.machine->name : std::string(); }
+    std::string machineName() const override { return sim_.machine ? sim_.machine->name() : std::string(); }
     Simulation& simulation() { return sim_; }
     const Simulation& simulation() const { return sim_; }
 
@@ -54,6 +55,10 @@ public:
     void forgetLatticeCache() override;
     void makeGenome(const RunContext& ctx, Design& design, int mode) override;
     std::unique_ptr<RunSimulation> buildSimulation(const RunContext& ctx, const Design& design) override;
+    // The built simulation with the design's genome and queue state; the restored design's lattice
+    // is the machine's name and its queue file the one of the run mode.
+    std::string saveRun(const RunSimulation& run, const Design& design) override;
+    std::unique_ptr<RunSimulation> restoreRun(const RunContext& ctx, ByteReader& in, Design& design) override;
     void listComponents(const RunContext& ctx, const std::string& lattice) override;
 };
 

@@ -106,7 +106,7 @@ TEST(LatticeInterpreter, ExamplesInterpretAndRoundTripThroughTheDump) {
         // The dump is lattice text that gives the same machine again, without a question.
         m.texts.clear();
         Genome again;
-        auto back = interpretText(dumpCellTree(*r.machine), again, name);
+        auto back = interpretText(dumpCellTree(*mirrorTree(r.machine)), again, name);
         ASSERT_TRUE(back.machine) << name;
         expectSameMachine(*r.machine, *back.machine);
         for (const auto& t : m.texts)

@@ -297,6 +297,15 @@ TEST(LatticeParser, HugeRepetitionsAreRefused) {
     std::string deep(5000, '-');
     g.run("D1 1\n" + deep + "D1\n");
     EXPECT_TRUE(g.said("[FATAL]"));
+    // Few cells, but each position copies a quarter megabyte of text: bounded by bytes.
+    const std::string big = "{Drift Length Note}\nD1 1 '" + std::string(1 << 18, 'x') + "'\n";
+    Fixture h;
+    h.run(big + "L: 1100*D1;\n");
+    EXPECT_TRUE(h.said("[FATAL] The lattice's cells need more memory than the program allows (256 MB)"));
+    EXPECT_FALSE(h.said("[FATAL] The lattice makes more cells"));
+    Fixture k;
+    k.run(big + "L: 100*D1;\n");
+    EXPECT_FALSE(k.said("[FATAL]"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "common/ProgramPaths.h"
 #include "common/tests/CapturedMessages.h"
@@ -84,13 +85,13 @@ TEST(Frames, ComponentFrameRotationsAndOffsets) {
 }
 
 TEST(Frames, LocalPositionInStraightAndBentCells) {
-    auto d = element("D", "Drift", {{"length", 2}});
+    auto d = mirrorTree(element("D", "Drift", {{"length", 2}}));
     d->entry.origin = {0, 0, 1};
     auto p = localPosition(*d, {3, 4, 2.5});
     EXPECT_NEAR(p.s, 1.5, kTol);
     EXPECT_NEAR(p.r, 5, kTol);
-    auto b = element("B", "Bend", {{"length", kPi / 2}, {"angle", kPi / 2}}); // radius 1
-    const Frame exit = frameThrough(*b, Frame{});
+    auto b = mirrorTree(element("B", "Bend", {{"length", kPi / 2}, {"angle", kPi / 2}})); // radius 1
+    const Frame exit = frameThrough(*b->cell, Frame{});
     auto q = localPosition(*b, exit.origin); // on the arc at its end
     EXPECT_NEAR(q.s, kPi / 2, 1e-9);
     EXPECT_NEAR(q.r, 0, 1e-9);
@@ -100,10 +101,10 @@ TEST(Frames, LocalPositionInStraightAndBentCells) {
 }
 
 TEST(Boxes, RotatedElementGetsTheBoxOfItsCorners) {
-    auto c = element("S", "Solenoid", {{"Length", 2}, {"Radius", 0.5}});
+    auto c = mirrorTree(element("S", "Solenoid", {{"Length", 2}, {"Radius", 0.5}}));
     c->component.setColumn(0, {0, 0, -1});
     c->component.setColumn(2, {1, 0, 0}); // beam axis along world x
-    cylinderBox(nullptr, *c);
+    cylinderBox(*c);
     expectNear(c->box.min, {0, -0.5, -0.5});
     expectNear(c->box.max, {2, 0.5, 0.5});
 }
@@ -120,12 +121,18 @@ TEST(CellTypes, ResolutionByNameThenContainment) {
         EXPECT_LE(row.rtdSize, kRtdSize) << row.name;
 }
 
+// The machine of a parsed composite of these children.
+std::shared_ptr<MachineCell> machineOf(std::vector<std::shared_ptr<Cell>> children) {
+    auto parsed = Cell::composite("m");
+    parsed->children = std::move(children);
+    return mirrorTree(parsed);
+}
+
 Simulation straightMachine() {
     Simulation sim;
-    sim.machine = Cell::composite("m");
-    sim.machine->children = {element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.2}}),
+    sim.machine = machineOf({element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.2}}),
                              element("D1", "Drift", {{"Length", 0.5}}),
-                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.2}, {"rotXY", 0.3}})};
+                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.2}, {"rotXY", 0.3}})});
     sim.dt = 1e-12;
     sim.boundsLoop = 1;
     return sim;
@@ -166,11 +173,10 @@ TEST(Simulation, BLfromcellPlacesBoxesAndGrid) {
 
 TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
     CapturedMessages quiet;
-    auto m = Cell::composite("m");
-    auto c = Cell::element("c", "Thing");
+    auto m = machineOf({Cell::element("c", "Thing")});
+    MachineCell* c = m->children[0].get();
     c->box.min = {0, 0, 0};
     c->box.max = {1, 1e308 * 10, 2}; // infinite along y
-    m->children = {c};
     m->box = c->box;
     buildProximityGrid(*m, 50);
     EXPECT_EQ(m->grid->n[1], 1);
@@ -182,12 +188,35 @@ TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
     EXPECT_TRUE(p.nearby.empty());
 }
 
+TEST(Simulation, RfPhasesSeeInactiveCellsThatTheGridLeavesOut) {
+    CapturedMessages quiet;
+    Simulation sim;
+    auto sync = element("SP", "Synchronous-particle", {{"Energy", 1}});
+    sync->kind = CellKind::Inactive; // as its setup leaves it
+    auto ghost = element("G", "Solenoid", {{"Length", 1}, {"Radius", 0.2}});
+    ghost->kind = CellKind::Inactive; // "Nonmachine", with a box of its own
+    sim.machine = machineOf({sync, ghost, element("RF1", "RF", {{"Radius", 0.1}})});
+    std::vector<std::string> seen;
+    SimulationHooks hooks;
+    hooks.setRfPhases = [&](Simulation& s) {
+        for (const auto& c : s.machine->children)
+            seen.push_back(c->name());
+        for (const auto& list : s.machine->grid->entries)
+            for (const MachineCell* c : list)
+                EXPECT_NE(c->kind(), CellKind::Inactive) << c->name();
+    };
+    BLfromcell(sim, Frame{}, hooks);
+    EXPECT_EQ(seen, (std::vector<std::string>{"SP", "G", "RF1"}));
+    ASSERT_EQ(sim.machine->children.size(), 1u);
+    EXPECT_EQ(sim.machine->children[0]->name(), "RF1");
+    ASSERT_EQ(sim.machine->cell->children.size(), 1u); // the parsed tree loses them too
+}
+
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
     Simulation sim;
-    sim.machine = Cell::composite("m");
-    sim.machine->children = {element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.1}}),
-                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.1}})};
+    sim.machine = machineOf({element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.1}}),
+                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.1}})});
     sim.dt = 1e-9; // a margin of 0.3 m would make the boxes overlap
     sim.boundsLoop = 1;
     BLfromcell(sim);
@@ -202,7 +231,7 @@ TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
 
 TEST(Simulation, AddParticleKeepsActivePrefix) {
     Simulation sim;
-    sim.machine = Cell::composite("m");
+    sim.machine = machineOf({});
     sim.effectiveSeed = 7;
     addParticle(sim, PiPlus, 1);
     addParticle(sim, PiPlus, 2);
@@ -226,9 +255,10 @@ TEST(Simulation, AddParticleKeepsActivePrefix) {
 TEST(CellTree, BinaryRoundTripReversesAttributes) {
     CapturedMessages quiet;
     Simulation sim = straightMachine();
-    sim.machine->children[1]->setText("Note", "a text");
+    sim.machine->children[1]->cell->setText("Note", "a text");
     BLfromcell(sim);
-    sim.machine->children[0]->rtd[5] = 42;
+    ASSERT_EQ(sim.machine->children[0]->rtd.size(), 120); // a solenoid's
+    sim.machine->children[0]->rtd.set<double>(112, 42.5);
     ByteWriter out;
     writeCellTree(out, *sim.machine);
     ByteReader in(out.data());
@@ -237,14 +267,17 @@ TEST(CellTree, BinaryRoundTripReversesAttributes) {
     EXPECT_EQ(in.remaining(), 0u);
     ASSERT_EQ(back->children.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const Cell& a = *sim.machine->children[i];
-        const Cell& b = *back->children[i];
-        EXPECT_EQ(a.name, b.name);
-        EXPECT_EQ(a.type, b.type);
-        ASSERT_EQ(a.attributes.size(), b.attributes.size());
-        for (std::size_t k = 0; k < a.attributes.size(); ++k) {
-            const Attribute& x = a.attributes[k];
-            const Attribute& y = b.attributes[a.attributes.size() - 1 - k];
+        const MachineCell& a = *sim.machine->children[i];
+        const MachineCell& b = *back->children[i];
+        EXPECT_EQ(a.name(), b.name());
+        EXPECT_EQ(a.type(), b.type());
+        EXPECT_EQ(back->cell->children[i], b.cell); // the parsed tree comes back too
+        const auto& aa = a.cell->attributes;
+        const auto& ba = b.cell->attributes;
+        ASSERT_EQ(aa.size(), ba.size());
+        for (std::size_t k = 0; k < aa.size(); ++k) {
+            const Attribute& x = aa[k];
+            const Attribute& y = ba[aa.size() - 1 - k];
             EXPECT_EQ(x.name, y.name);
             EXPECT_EQ(x.number, y.number);
             EXPECT_EQ(x.text, y.text);
@@ -255,8 +288,9 @@ TEST(CellTree, BinaryRoundTripReversesAttributes) {
         EXPECT_EQ(a.box.max, b.box.max);
         EXPECT_EQ(a.row, b.row);
         EXPECT_EQ(a.component.origin, b.component.origin);
+        EXPECT_EQ(a.rtd.size(), b.rtd.size());
     }
-    EXPECT_EQ(back->children[0]->rtd[5], 42);
+    EXPECT_EQ(back->children[0]->rtd.f64(112), 42.5);
     ASSERT_TRUE(back->grid);
     EXPECT_EQ(back->grid->n, sim.machine->grid->n);
     ASSERT_EQ(back->grid->entries.size(), sim.machine->grid->entries.size());
@@ -295,18 +329,103 @@ TEST(CellTree, SimulationRecordIs124LittleEndianBytes) {
     EXPECT_TRUE(allowed(back.allow, 4));
 }
 
+TEST(CellTree, BeamBlockRecordsByState) {
+    Simulation sim;
+    sim.machine = machineOf({});
+    sim.effectiveSeed = 3;
+    for (std::uint32_t id = 1; id <= 3; ++id) {
+        Particle& p = addParticle(sim, id == 2 ? Electron : MuMinus, id);
+        p.pos = {0.1 * id, -0.2, 1.0 / 3};
+        p.u = {1, 2, 3e8};
+        p.tau = 1e-9 * id;
+        p.time = 2e-9;
+        p.draws = 7 * id;
+    }
+    sim.beam.particles[1].state = ParticleState::Finished;
+    sim.beam.particles[2].state = ParticleState::WrongEnergy;
+    sim.beam.particles[2].decayTau = 0.8; // the low energy ratio an end aperture stores
+    sim.beam.active = 1;
+    ByteWriter out;
+    writeBeamBlock(out, sim.beam);
+    ASSERT_EQ(out.data().size(), 8u + 102 + 2 * 42);
+    EXPECT_EQ(static_cast<std::uint8_t>(out.data()[8 + 102 + 13]), 0xFF); // Finished
+    Beam back;
+    MachineCell* machine = sim.machine.get();
+    ByteReader in(out.data());
+    ASSERT_TRUE(readBeamBlock(in, back, machine));
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(back.particles.size(), 3u);
+    EXPECT_EQ(back.active, 1u);
+    EXPECT_GE(back.particles.capacity(), 5000u);
+    const Particle &a = back.particles[0], &f = back.particles[1], &w = back.particles[2];
+    const Particle& orig = sim.beam.particles[0];
+    EXPECT_EQ(a.pos, orig.pos);
+    EXPECT_EQ(a.u, orig.u);
+    EXPECT_EQ(a.tau, orig.tau);
+    EXPECT_EQ(a.time, orig.time);
+    EXPECT_EQ(a.decayTau, orig.decayTau);
+    EXPECT_EQ(a.decaysLeft, orig.decaysLeft);
+    EXPECT_EQ(a.stream, orig.stream);
+    EXPECT_EQ(a.draws, orig.draws);
+    EXPECT_EQ(a.seed, 1u);
+    EXPECT_EQ(a.species, MuMinus);
+    EXPECT_EQ(a.machine, machine);
+    EXPECT_EQ(f.state, ParticleState::Finished);
+    EXPECT_EQ(f.species, Electron);
+    EXPECT_EQ(f.pos.z, static_cast<double>(static_cast<float>(1.0 / 3)));
+    // Inactive records keep no ratios, times or stream position.
+    EXPECT_EQ(w.state, ParticleState::WrongEnergy);
+    EXPECT_EQ(w.decayTau, 1e20);
+    EXPECT_EQ(w.time, 0);
+    EXPECT_EQ(w.draws, 0u);
+    EXPECT_EQ(w.machine, machine);
+    // Cut short, counts the bytes cannot hold, or a species the table lacks: refused.
+    for (std::size_t cut : {std::size_t(0), std::size_t(6), std::size_t(50), out.data().size() - 1}) {
+        ByteReader part(std::string_view(out.data()).substr(0, cut));
+        EXPECT_FALSE(readBeamBlock(part, back, machine)) << cut;
+        EXPECT_TRUE(back.particles.empty());
+    }
+    std::string bad = out.data();
+    bad[4] = 100; // total count
+    ByteReader counts(bad);
+    EXPECT_FALSE(readBeamBlock(counts, back, machine));
+    bad = out.data();
+    bad[8 + 12] = 99; // the first particle's species
+    ByteReader species(bad);
+    EXPECT_FALSE(readBeamBlock(species, back, machine));
+}
+
+TEST(Machine, RunTimeDataAndMachineBytes) {
+    auto solenoid = element("S1", "Solenoid", {{"Length", 1}});
+    auto drift = element("D1", "Drift", {{"Length", 1}});
+    const std::size_t s = machineBytes(*solenoid), d = machineBytes(*drift);
+    EXPECT_GE(s, d + 120); // a solenoid's run-time data
+    auto parsed = Cell::composite("m");
+    parsed->children = {solenoid, drift, solenoid};
+    EXPECT_GE(machineBytes(*parsed), 2 * s + d);
+    RunTimeData rtd;
+    rtd.resize(1000);
+    EXPECT_EQ(rtd.size(), kRtdSize);
+    rtd.resize(16);
+    rtd.set<double>(8, -2.5);
+    rtd.set<std::int32_t>(0, 0x01020304);
+    EXPECT_EQ(rtd.f64(8), -2.5);
+    EXPECT_EQ(rtd.data()[0], 0x04); // little-endian bytes, as the auto-save file holds them
+    EXPECT_EQ(rtd.i32(0), 0x01020304);
+}
+
 TEST(CellTree, TextDumpFormat) {
-    auto m = Cell::composite("line");
     auto d = element("D1", "Drift", {{"Length", 0.5}});
     auto t = Cell::element("T1", "Thing");
     t->setText("File", "a.dat");
     t->kind = CellKind::Inactive;
-    m->children = {d, t};
+    auto m = machineOf({d, t});
+    m->cell->name = "line";
     EXPECT_EQ(
         dumpCellTree(*m),
         "\n#// line - Composite cell of 2 elements:\n\n{Drift Length}\nD1 0.5\n{Thing File}\nT1 'a.dat' #// "
         "Nonmachine\n\nline: D1,T1;\n\n");
-    EXPECT_EQ(dumpCellTree(*d, true), "{Drift Length}\nD1 0.5\n#// Coords (0,0,0) to (0,0,0.5)");
+    EXPECT_EQ(dumpCellTree(*m->children[0], true), "{Drift Length}\nD1 0.5\n#// Coords (0,0,0) to (0,0,0.5)");
 }
 
 TEST(ProgramPaths, NamesStayInsideTheirFolder) {

@@ -50,11 +50,11 @@ TEST(BuildSimulation, RunSettingsAndParamSwitches) {
     EXPECT_FALSE(allowed(sim.allow, NuMu));
     EXPECT_TRUE(allowed(sim.allow, NuMuBar));
     EXPECT_TRUE(allowed(sim.allow, Electron)); // "e-" is not a name a parameter can have
-    const Cell* s1 = sim.machine->findChild("S1");
+    const Cell* s1 = sim.machine->cell->findChild("S1");
     ASSERT_TRUE(s1);
     EXPECT_DOUBLE_EQ(s1->number("field"), 2.5);
     EXPECT_EQ(s1->text("mode"), "x");
-    EXPECT_DOUBLE_EQ(sim.machine->findChild("D1")->number("Length"), 0.75);
+    EXPECT_DOUBLE_EQ(sim.machine->cell->findChild("D1")->number("Length"), 0.75);
     // A machine without particles starts at t = 1e20 and so ends at once.
     EXPECT_EQ(sim.t, 1e20);
     EXPECT_EQ(sim.t0, 1e20);
@@ -133,8 +133,8 @@ TEST(BuildSimulation, LatticeSpecificAdjustments) {
     Simulation b = buildSimulation("decayrotb", g, f.options());
     ASSERT_TRUE(b.machine);
     ASSERT_EQ(b.machine->children.size(), 4u);
-    EXPECT_EQ(b.machine->children[0]->name, "dome_cylinder");
-    EXPECT_EQ(b.machine->children[1]->name, "dome_annulus");
+    EXPECT_EQ(b.machine->children[0]->name(), "dome_cylinder");
+    EXPECT_EQ(b.machine->children[1]->name(), "dome_annulus");
     EXPECT_STREQ(b.machine->children[1]->row->name, "blockage");
     EXPECT_DOUBLE_EQ(b.machine->children[1]->number("InnerRadius"), 0.4);
 }

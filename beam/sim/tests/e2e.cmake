@@ -8,3 +8,12 @@ add_test(NAME trakona_lattice_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lattice_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
 set_tests_properties(trakona_program_e2e trakona_lattice_e2e PROPERTIES TIMEOUT 120)
+# Tracking runs (-c -once) of example lattices and small lattices written by the script.
+add_test(NAME trakona_tracking_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tracking_e2e.sh $<TARGET_FILE:trakona>
+                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
+set_tests_properties(trakona_tracking_e2e PROPERTIES TIMEOUT 300)
+# Auto-save: a run closed by SIGTERM is saved and resumed by the next start.
+add_test(NAME trakona_autosave_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/autosave_e2e.sh $<TARGET_FILE:trakona>)
+set_tests_properties(trakona_autosave_e2e PROPERTIES TIMEOUT 120)

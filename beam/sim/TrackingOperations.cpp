@@ -1,0 +1,19 @@
+#include "sim/TrackingOperations.h"
+
+#include "physics/Tracking.h"
+
+namespace trakona {
+
+TrackingOperations::TrackingOperations() {
+    registerComponentTypes();
+    const SimulationHooks tracking = trackingHooks();
+    hooks.loadScatterData = tracking.loadScatterData;
+    hooks.trackStep = tracking.trackStep;
+}
+
+double TrackingOperations::score(const RunSimulation& run) {
+    const auto* built = dynamic_cast<const SimulationRun*>(&run);
+    return built ? trakona::score(built->simulation()) : 0.0;
+}
+
+} // namespace trakona
