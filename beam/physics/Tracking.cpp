@@ -9,6 +9,7 @@
 #include "physics/Frames.h"
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
+#include "physics/RfSync.h"
 #include "physics/components/ParticleElement.h"
 #include "physics/components/RfGap.h"
 #include "physics/components/Solenoid.h"
@@ -138,6 +139,8 @@ void installTracking() {
     registerParticleElement(*cellTypeRow("particle"));
     SimulationHooks& hooks = simulationHooks();
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
+    synchronousRfCrossing() = synchronisingRfCrossing();
+    hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
     hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
 }
 

@@ -12,6 +12,7 @@
 #include "display/TextDisplay.h"
 #include "lattice/Lattices.h"
 #include "physics/Machine.h"
+#include "physics/RfSync.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -88,6 +89,7 @@ void MainLoop::applyCommandLine() {
     const int runsLeft = cmd_.runsLeft;
     const bool again = !cmd_.text.empty();
     cmd_ = parseCommandLine(line_);
+    rfSyncLogging() = cmd_.rfsyncLog;
     if (again) cmd_.runsLeft = runsLeft; // a re-read keeps counting the runs done
     template_.particleDivisor = cmd_.particleDivisor;
     template_.boundsLoop = cmd_.boundsLoop;
