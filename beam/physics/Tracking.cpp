@@ -10,6 +10,7 @@
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/RfSync.h"
+#include "physics/components/BendingMagnet.h"
 #include "physics/components/ParticleElement.h"
 #include "physics/components/RfGap.h"
 #include "physics/components/Solenoid.h"
@@ -137,10 +138,12 @@ void installTracking() {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
+    registerBendingMagnet(*cellTypeRow("bmagnet"));
     SimulationHooks& hooks = simulationHooks();
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     synchronousRfCrossing() = synchronisingRfCrossing();
     hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
+    hooks.loadFieldMaps = [](Simulation&, const Cell& bmagnet) { loadFieldMaps(bmagnet); };
     hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
 }
 
