@@ -134,17 +134,30 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     return reached;
 }
 
-void installTracking() {
+void registerComponentTypes() {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
     registerBendingMagnet(*cellTypeRow("bmagnet"));
-    SimulationHooks& hooks = simulationHooks();
-    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     synchronousRfCrossing() = synchronisingRfCrossing();
+}
+
+SimulationHooks trackingHooks() {
+    SimulationHooks hooks;
+    hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
     hooks.loadFieldMaps = [](Simulation&, const Cell& bmagnet) { loadFieldMaps(bmagnet); };
     hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+    return hooks;
+}
+
+void installTracking() {
+    registerComponentTypes();
+    const SimulationHooks hooks = trackingHooks();
+    simulationHooks().loadScatterData = hooks.loadScatterData;
+    simulationHooks().trackStep = hooks.trackStep;
+    simulationHooks().setRfPhases = hooks.setRfPhases;
+    simulationHooks().loadFieldMaps = hooks.loadFieldMaps;
 }
 
 CrossingOp& synchronousRfCrossing() {
