@@ -11,6 +11,8 @@
 
 #include "common/tests/CapturedMessages.h"
 #include "physics/Constants.h"
+#include "physics/Integrate.h"
+#include "physics/Kinematics.h"
 #include "physics/Simulation.h"
 #include "physics/components/BendingMagnet.h"
 
@@ -118,6 +120,48 @@ TEST(BendingMagnetField, TurnedAndScaledMagnet) {
     bendingMagnetField(m, gridPoint(m, 10, 20, 0), b);
     const Vec3 v = testField(0, 10, 20);
     expectNear(b, Vec3{-v.z, v.y, v.x} * -2); // the map's x and z axes turned with the magnet
+    setFieldMaps(nullptr);
+}
+
+class MagnetField final : public FieldSource {
+public:
+    explicit MagnetField(const BendingMagnetData& m) : m_(m) {}
+    void at(const Vec3& pos, double, Vec3& e, Vec3& b) const override {
+        e = Vec3{};
+        bendingMagnetField(m_, pos, b);
+    }
+
+private:
+    BendingMagnetData m_;
+};
+
+TEST(BendingMagnetField, IdealDipoleBendsAMuonOnItsCircle) {
+    // Every grid point 1 T vertical (10000 gauss in the y column).
+    std::string text(8 * 2, ' ');
+    for (int n = 0; n < 8; ++n)
+        text[static_cast<std::size_t>(2 * n + 1)] = '\n';
+    for (int n = 0; n < kLines; ++n)
+        text += "0 0 0 10000 0 0\n";
+    auto maps = std::make_unique<FieldMaps>();
+    for (auto& plane : *maps)
+        ASSERT_EQ(parseFieldMapPlane(text, plane), "");
+    setFieldMaps(std::move(maps));
+    const MagnetField field(magnetAt(0, 0, 0));
+    const Species& mu = species(MuPlus);
+    Particle p;
+    p.species = MuPlus;
+    p.pos = {-0.2, 0.03, -1};
+    p.u = {0, 0, properSpeedOfKinetic(200 * 1e6 * kElementaryCharge, mu.restEnergy)};
+    const double radius = mu.mass * p.u.z / mu.chargeC; // p / qB with B = 1 T
+    const double quarter = kPi / 2 * radius / (p.u.z / gammaOfU(p.u));
+    // A positive charge moving along z in a field along y turns towards −x.
+    const Vec3 centre{-0.2 - radius, 0.03, -1};
+    const int steps = 400;
+    for (int i = 0; i < steps; ++i) {
+        integrateFields(p, i * quarter / steps, quarter / steps, field);
+        ASSERT_NEAR(norm(p.pos - centre) / radius, 1, 1e-7) << "step " << i;
+    }
+    expectNear(p.pos, centre + Vec3{0, 0, radius}, 1e-6 * radius);
     setFieldMaps(nullptr);
 }
 
