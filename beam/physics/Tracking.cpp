@@ -153,11 +153,6 @@ SimulationHooks trackingHooks() {
 
 void installTracking() {
     registerComponentTypes();
-    const SimulationHooks hooks = trackingHooks();
-    simulationHooks().loadScatterData = hooks.loadScatterData;
-    simulationHooks().trackStep = hooks.trackStep;
-    simulationHooks().setRfPhases = hooks.setRfPhases;
-    simulationHooks().loadFieldMaps = hooks.loadFieldMaps;
 }
 
 CrossingOp& synchronousRfCrossing() {

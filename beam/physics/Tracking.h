@@ -61,7 +61,8 @@ void registerComponentTypes();
 // What the tracker provides to simulation building and the run: scatter data, bending-magnet field
 // maps, RF phasing and one step.
 SimulationHooks trackingHooks();
-// Both: the component rows and the process's simulation hooks.
+// The component rows, for tracking without the run's operations (the run's operations take
+// trackingHooks() as well).
 void installTracking();
 
 // The crossing operation that replaces the RF gaps' own during synchronous-particle tracking

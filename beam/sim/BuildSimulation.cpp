@@ -160,7 +160,7 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     latticeAdjustments(lattice, parsed, sim);
     for (auto it = parsed.children.rbegin(); it != parsed.children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type, "BMagnet")) {
-            if (simulationHooks().loadFieldMaps) simulationHooks().loadFieldMaps(sim, **it);
+            if (options.hooks.loadFieldMaps) options.hooks.loadFieldMaps(sim, **it);
             break;
         }
     insertMomentsApertures(parsed, sim.twissInterval);
@@ -172,7 +172,7 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
         return sim;
     }
     sim.machine = mirrorTree(in.machine);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, options.hooks);
     if (!sim.machine || !sim.machine->isComposite()) return sim;
 
     show("Determining nearby components...");

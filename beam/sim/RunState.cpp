@@ -18,7 +18,8 @@ std::string writeRunState(const Simulation& sim, const Genome& genome, const Que
     return out.data();
 }
 
-bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue) {
+bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue,
+                  const SimulationHooks& hooks) {
     sim.machine.reset();
     sim.beam = Beam{};
     if (!readSimulationRecord(in, sim) || !readQueueSection(in, queue)) return false;
@@ -37,7 +38,7 @@ bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& q
     nearbyThings(std::span<Particle>(sim.beam.particles.data(), sim.beam.active));
     for (auto it = sim.machine->children.rbegin(); it != sim.machine->children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type(), "BMagnet")) {
-            if (simulationHooks().loadFieldMaps) simulationHooks().loadFieldMaps(sim, *(*it)->cell);
+            if (hooks.loadFieldMaps) hooks.loadFieldMaps(sim, *(*it)->cell);
             break;
         }
     return true;

@@ -5,7 +5,12 @@
 namespace trakona {
 
 TrackingOperations::TrackingOperations() {
-    installTracking();
+    registerComponentTypes();
+    const SimulationHooks tracking = trackingHooks();
+    hooks.loadScatterData = tracking.loadScatterData;
+    hooks.trackStep = tracking.trackStep;
+    hooks.setRfPhases = tracking.setRfPhases;
+    hooks.loadFieldMaps = tracking.loadFieldMaps;
 }
 
 double TrackingOperations::score(const RunSimulation& run) {

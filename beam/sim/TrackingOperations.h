@@ -1,5 +1,5 @@
 // The program's run operations with the tracker in place: the component types and tracking hooks
-// (installTracking) and the score of a finished simulation.
+// (registerComponentTypes, trackingHooks) and the score of a finished simulation.
 #pragma once
 
 #include "sim/SimulationOperations.h"

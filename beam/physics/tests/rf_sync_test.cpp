@@ -75,7 +75,7 @@ TEST(ParticleElement, PositionInTheComponentFrameCountsOnce) {
     // entry + R·(x, y, z), with R the quarter turn about the beam axis.
     auto p = element("mu+", "particle", {{"x", 0.1}, {"y", 0.2}, {"z", 0.3}, {"rotXY", kPi / 2}, {"id", 7}});
     Simulation sim = simulationOf({element("D", "Drift", {{"Length", 1}}), p});
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     ASSERT_EQ(sim.beam.particles.size(), 1u);
     const Particle& q = sim.beam.particles[0];
     EXPECT_EQ(q.species, MuPlus);
@@ -90,7 +90,7 @@ TEST(ParticleElement, SynchronousParticleTakesItsEnergyFromItsVelocity) {
     auto c = element("sync", "Synchronous-particle", {{"vz", 0.8 * kSpeedOfLight}});
     c->setText("species", "mu+");
     Simulation sim = simulationOf({c, element("D", "Drift", {{"Length", 1}})});
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     EXPECT_TRUE(sim.beam.particles.empty());
     EXPECT_EQ(c->number("SpeciesOrd"), MuPlus);
     EXPECT_NEAR(c->number("Energy") / species(MuPlus).restEnergy, 1 / 0.6 - 1, 1e-12);
@@ -100,7 +100,7 @@ TEST(RfSync, CavitiesArePhasedSoTheSynchronousParticleSeesTheirPhase) {
     CapturedMessages quiet;
     const double energy = 200 * kMeV, v1 = 2e5, v2 = 3e5, phase1 = 0, phase2 = 1.0;
     Simulation sim = twoCavityLine(energy, v1, phase1, v2, phase2);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     // The first cavity is reached after 0.5 m at the initial speed.
     const double tc = 0.5 / speedOfKinetic(energy);
     const double omega = 2 * kPi * 2e8;
@@ -127,7 +127,7 @@ TEST(RfSync, LostSynchronousParticleFallsBackToArcLength) {
     // The first cavity's kick would turn the particle back: it stops there.
     const double energy = 200 * kMeV, phase2 = 0.4;
     Simulation sim = twoCavityLine(energy, -1e9, 0, 1e6, phase2);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     bool lost = false;
     for (const auto& t : messages.texts)
         lost |= t.find("syncrfphases_track lost the central particle after") != std::string::npos &&
@@ -142,7 +142,7 @@ TEST(RfSync, LostSynchronousParticleFallsBackToArcLength) {
 TEST(RfSync, WithoutASynchronousParticleTheRunEnds) {
     CapturedMessages messages;
     Simulation sim = simulationOf({element("D1", "Drift", {{"Length", 0.5}}), cavity("RF1", 1e5, 2e8, 0)});
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     bool fatal = false;
     for (const auto& t : messages.texts)
         fatal |= t.rfind("[FATAL] Could not find synchronous particle!", 0) == 0;
@@ -157,7 +157,7 @@ TEST(RfSync, LogRecordsTheSynchronisation) {
     std::filesystem::current_path(folder);
     rfSyncLogging() = true;
     Simulation sim = twoCavityLine(200 * kMeV, 1e5, 0, 1e5, 0);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, trackingHooks());
     rfSyncLogging() = false;
     std::ostringstream text;
     text << std::ifstream("rfsync.log").rdbuf();

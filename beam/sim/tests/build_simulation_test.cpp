@@ -115,13 +115,13 @@ TEST(BuildSimulation, ScatterDataNamesStayInDatafiles) {
     f.write("rod", "{Cylinder-blockage Zsize radius ScatterData}\nR1 0.1 0.5 '../../etc/passwd'\nR2 0.1 0.5 "
                    "'ta.dat'\nx: R1, R2;\n");
     std::vector<std::string> loaded;
-    simulationHooks().loadScatterData = [&](const std::string& path) {
+    BuildOptions options = f.options();
+    options.hooks.loadScatterData = [&](const std::string& path) {
         loaded.push_back(path);
         return std::shared_ptr<const ScatterData>();
     };
     Genome g;
-    Simulation s = buildSimulation("rod", g, f.options());
-    simulationHooks().loadScatterData = nullptr;
+    Simulation s = buildSimulation("rod", g, options);
     ASSERT_TRUE(s.machine);
     EXPECT_EQ(loaded, (std::vector<std::string>{"datafiles/ta.dat"}));
     bool refused = false;
