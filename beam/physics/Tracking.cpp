@@ -9,6 +9,8 @@
 #include "physics/Frames.h"
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
+#include "physics/RfSync.h"
+#include "physics/components/BendingMagnet.h"
 #include "physics/components/ParticleElement.h"
 #include "physics/components/RfGap.h"
 #include "physics/components/Solenoid.h"
@@ -136,11 +138,15 @@ void registerComponentTypes() {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
+    registerBendingMagnet(*cellTypeRow("bmagnet"));
+    synchronousRfCrossing() = synchronisingRfCrossing();
 }
 
 SimulationHooks trackingHooks() {
     SimulationHooks hooks;
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
+    hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
+    hooks.loadFieldMaps = [](Simulation&, const Cell& bmagnet) { loadFieldMaps(bmagnet); };
     hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
     return hooks;
 }

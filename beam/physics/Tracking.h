@@ -58,7 +58,8 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
 
 // Fills the rows of the component types in the cell-type table; calling it again changes nothing.
 void registerComponentTypes();
-// What the tracker provides to simulation building and the run: scatter data and one step.
+// What the tracker provides to simulation building and the run: scatter data, bending-magnet field
+// maps, RF phasing and one step.
 SimulationHooks trackingHooks();
 // The component rows, for tracking without the run's operations (the run's operations take
 // trackingHooks() as well).

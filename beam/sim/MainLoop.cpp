@@ -13,6 +13,7 @@
 #include "display/TextDisplay.h"
 #include "lattice/Lattices.h"
 #include "physics/Machine.h"
+#include "physics/RfSync.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -96,6 +97,7 @@ void MainLoop::applyCommandLine() {
     const int runsLeft = cmd_.runsLeft;
     const bool again = !cmd_.text.empty();
     cmd_ = parseCommandLine(line_);
+    rfSyncLogging() = cmd_.rfsyncLog;
     if (again) cmd_.runsLeft = runsLeft; // a re-read keeps counting the runs done
     template_.particleDivisor = cmd_.particleDivisor;
     template_.boundsLoop = cmd_.boundsLoop;

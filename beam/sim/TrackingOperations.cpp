@@ -9,6 +9,8 @@ TrackingOperations::TrackingOperations() {
     const SimulationHooks tracking = trackingHooks();
     hooks.loadScatterData = tracking.loadScatterData;
     hooks.trackStep = tracking.trackStep;
+    hooks.setRfPhases = tracking.setRfPhases;
+    hooks.loadFieldMaps = tracking.loadFieldMaps;
 }
 
 double TrackingOperations::score(const RunSimulation& run) {

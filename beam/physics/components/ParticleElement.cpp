@@ -6,6 +6,7 @@
 #include "common/MessageChannel.h"
 #include "physics/Constants.h"
 #include "physics/Kinematics.h"
+#include "physics/RfSync.h"
 #include "physics/Simulation.h"
 
 namespace trakona {
@@ -33,10 +34,16 @@ void setupOp(MachineCell& cell, Simulation& sim) {
             const Vec3 v{cell.number("vx"), cell.number("vy"), cell.number("vz")};
             cell.cell->setNumber("Energy", (gammaOfSpeed(norm(v)) - 1) * sp.restEnergy);
         }
+        const double energy = cell.number("Energy");
+        rfSyncAppend(rfSyncFormat("conparticle - SpeciesOrd=%d(%s), Energy=%lgJ(%lgeV)\n", s, sp.name.c_str(),
+                                  energy, energy / kElementaryCharge));
         return;
     }
     Particle& p = addParticle(sim, s, static_cast<std::uint32_t>(static_cast<std::int64_t>(cell.number("id"))));
-    p.pos = cell.component.toWorld({cell.number("x"), cell.number("y"), cell.number("z")});
+    // "x", "y", "z" place the particle in the component frame; attribute names compare ignoring
+    // case, so they have also moved that frame's origin as the offsets "X", "Y", "Z". Counted once.
+    const Vec3 local{cell.number("x"), cell.number("y"), cell.number("z")};
+    p.pos = cell.component.toWorld(local) - local;
     p.u = cell.component.rotate({cell.number("Vx"), cell.number("Vy"), cell.number("Vz")});
     const double energy = cell.number("Energy");
     if (energy != 0 && sp.restEnergy > 0) {

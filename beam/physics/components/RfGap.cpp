@@ -1,8 +1,10 @@
 #include "physics/components/RfGap.h"
 
 #include <cmath>
+#include <string>
 
 #include "physics/Constants.h"
+#include "physics/RfSync.h"
 #include "physics/Simulation.h"
 #include "physics/Tracking.h"
 
@@ -14,11 +16,21 @@ RfGapData load(const RunTimeData& rtd) {
     return rtd.get<RfGapData>(0);
 }
 
+// The name of the cavity whose run-time data these are, for the RF-sync log.
+std::string cavityName(const RunTimeData& rtd, const Simulation& sim) {
+    if (sim.machine)
+        for (const auto& c : sim.machine->children)
+            if (&c->rtd == &rtd) return c->name();
+    return "";
+}
+
 // A particle crossing the gap plane between ta and tb is kicked at the crossing; a kick that would
-// send it back stops it there.
+// send it back stops it there. The synchronising variant first shifts the cavity's phase so that
+// the crossing happens at exactly the configured phase.
+template <bool Synchronising>
 bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb, int,
-                const ScatterData* scatter, Simulation&, double& tHit) {
-    const RfGapData g = load(rtd);
+                const ScatterData* scatter, Simulation& sim, double& tHit) {
+    RfGapData g = load(rtd);
     const double d = -dot(g.normal, g.origin);
     Particle at;
     double tc;
@@ -29,6 +41,12 @@ bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double t
                                           },
                                           at, tc);
     if (found == Crossing::None) return false;
+    if constexpr (Synchronising) {
+        g.phase -= g.omega * tc;
+        rtd.set(0, g);
+        --cavitiesLeft();
+        rfSyncAppend(rfSyncFormat("%s hit t=%lg\n", cavityName(rtd, sim).c_str(), tc));
+    }
     if (!rfKick(g, at, tc)) at.state = ParticleState::Stopped;
     end = std::move(at);
     tHit = tc;
@@ -66,6 +84,10 @@ void setupOp(MachineCell& cell, Simulation&) {
 
 } // namespace
 
+CrossingOp synchronisingRfCrossing() {
+    return crossingOp<true>;
+}
+
 bool rfKick(const RfGapData& gap, Particle& p, double tc) {
     const Species& sp = p.kind();
     const Vec3 u = p.u;
@@ -84,7 +106,7 @@ bool rfKick(const RfGapData& gap, Particle& p, double tc) {
 
 void registerRfGap(CellType& row) {
     row.setup = setupOp;
-    row.crossing = crossingOp;
+    row.crossing = crossingOp<false>;
     row.box = boxOp;
 }
 

@@ -25,6 +25,10 @@ static_assert(sizeof(RfGapData) == 80);
 // the particle unchanged, when the kick would reverse its passage through the gap.
 bool rfKick(const RfGapData& gap, Particle& p, double tc);
 
+// The crossing used while the synchronous particle is tracked: shifts the cavity's run-time phase
+// by −ω·t at the crossing time t (one cavity fewer left), then kicks like the normal crossing.
+CrossingOp synchronisingRfCrossing();
+
 // Fills in the RF row of the cell-type table.
 void registerRfGap(CellType& row);
 

@@ -152,9 +152,8 @@ TEST(ParticleElement, PlacesOneParticleAndLeavesTheMachine) {
     const Particle& a = sim.beam.particles[0];
     EXPECT_EQ(a.species, MuMinus);
     EXPECT_EQ(a.seed, 7u);
-    // Attribute names ignore case, so x and z are also the offsets X and Z of the component frame
-    // from the entry frame (at the end of D1): the particle sits at entry + 2·(x, y, z).
-    EXPECT_NEAR(norm(a.pos - Vec3{0.02, 0, 3}), 0, 1e-12);
+    // x and z (also read as the frame offsets X and Z) count once from the end of D1.
+    EXPECT_NEAR(norm(a.pos - Vec3{0.01, 0, 2.5}), 0, 1e-12);
     EXPECT_NEAR(a.u.y, a.u.z, 1e-6);
     EXPECT_EQ(a.u.x, 0);
     EXPECT_NEAR(kineticOfU(a.u, species(MuMinus).restEnergy) / (200e6 * kElementaryCharge), 1, 1e-12);

@@ -57,4 +57,32 @@ expect_rc 2
 expect_out "[WARNING] Could not open scatter data file datafiles/lih0.dat"
 ok
 
+# -rfsync: the synchronous particle of the RF linac example crosses every cavity; the log records
+# its species and energy, its track and each crossing, and the program stops after setting up.
+tracking_case rfsync
+run -rfsync rf_linac
+expect_rc 0
+expect_out "Tracking central particle to synchronise RF phases... Done"
+log=$(cat "$dir/rfsync.log" 2>/dev/null)
+for line in "---------- Started " "conparticle - SpeciesOrd=1(mu+), Energy=3.20435e-11J(2e+08eV)" \
+    "syncrfphases_track" "Initial t:0 z:0 k.e:3.20435e-11J=2e+08eV" "RF1 hit t=" "RF2 hit t=" "RF3 hit t="; do
+    [[ "$log" == *"$line"* ]] || fail "rfsync.log lacks '$line': $log"
+done
+ok
+
+# An RF cavity without a synchronous particle ends the run.
+tracking_case nosync
+cat >"$dir/lattices/nosync.txt" <<'LAT'
+{RF Voltage(MV) Frequency(MHz) Phase}
+RF1 1 201.25 0
+{Drift Length(m)}
+D1 0.5
+{}
+line: D1, RF1, D1;
+LAT
+run -c -once nosync
+expect_rc 1
+expect_out "[FATAL] Could not find synchronous particle!"
+ok
+
 finish "tracking e2e: "
