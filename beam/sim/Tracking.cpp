@@ -120,7 +120,10 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         }
         if (eventCell) {
             candidate = std::move(best);
-            candidate.time = reached = tBest;
+            reached = tBest;
+            // A stopped particle keeps the time field its component gave it (a finish aperture
+            // stores an energy ratio there).
+            if (candidate.active()) candidate.time = tBest;
             if (!candidate.active()) lostIn = eventCell;
         }
     }
