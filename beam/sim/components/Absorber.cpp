@@ -103,6 +103,9 @@ bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double t
         break;
     }
     // Absorption: a path drawn from the particle's own stream, when the step's middle lies inside.
+    // It must end within the step, before any surface is reached; otherwise the draw is used up
+    // all the same, so that the next step inside draws afresh. Redrawing in every step gives the
+    // exponential path (the distribution has no memory) without carrying a path from step to step.
     const Vec3 mid = (start.pos + result.pos) * 0.5;
     if (insideAbsorber(a, f.toLocal(mid))) {
         const double v = norm(start.u) / std::sqrt(norm2(start.u) / kSpeedOfLight2 + 1);
@@ -110,15 +113,12 @@ bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double t
         const double L = -std::log(std::max(drawUniform(drawing), 1e-20)) * a.absorptionLength;
         const double dt = v > 0 ? L / v : 0;
         const double tAbs = ta + dt;
-        if (tAbs < best) {
+        if (tAbs < std::min(best, tb)) {
             result = dt > 0 ? moveAlong(drawing, ta, dt, scatter) : drawing;
             result.state = ParticleState::Stopped;
             best = tAbs;
-        } else if (best >= kNoEvent && end.draws <= start.draws) {
-            // Not absorbed within this step: the draw is used up all the same, so that the next
-            // step inside draws afresh (a path redrawn from the same number every step would
-            // never end inside the absorber once it exceeded one step).
-            end.draws = start.draws + 1;
+        } else if (best >= kNoEvent) {
+            end.draws = std::max(end.draws, start.draws + 1);
             tHit = tb;
             return true;
         }
