@@ -16,7 +16,8 @@ std::string saveRunState(const Simulation& sim, const Design& design) {
     writeSimulationRecord(out, sim);
     const auto* queue = std::any_cast<SavedQueueState>(&design.queueState);
     writeQueueSection(out, queue ? *queue : SavedQueueState{});
-    designGenome(design)->write(out);
+    const auto genome = designGenome(design);
+    (genome ? *genome : Genome()).write(out);
     if (sim.machine) writeCellTree(out, *sim.machine);
     writeBeamBlock(out, sim.beam);
     return out.data();
