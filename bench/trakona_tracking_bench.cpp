@@ -4,11 +4,10 @@
 
 #include <cmath>
 
-#include "sim/Constants.h"
-#include "sim/MessageChannel.h"
-#include "sim/Proximity.h"
-#include "sim/Tracking.h"
-#include "sim/TrackingOperations.h"
+#include "common/MessageChannel.h"
+#include "physics/Constants.h"
+#include "physics/Proximity.h"
+#include "physics/Tracking.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/MessageBand.h"
+
 namespace trakona {
 
 // The figures of a running simulation that the status screen shows.
@@ -33,13 +35,12 @@ struct FrameControls {
     int stepsPerFrame = 1;
 };
 
-class Display {
+// The message band (isOpen, bandText, present, processMessages, waitKey) is the part the
+// message channel draws on.
+class Display : public MessageBand {
 public:
-    virtual ~Display() = default;
-
     // Opens the display at a resolution (0 x 0: the display chooses) with a title.
     virtual bool open(int width, int height, const std::string& title) = 0;
-    virtual bool isOpen() const = 0;
     virtual void loadFont(const std::string& file, const std::string& name) = 0;
     virtual void selectFont(const std::string& name) = 0;
     virtual void setProfileFont(const std::string& name) = 0;
@@ -50,22 +51,14 @@ public:
     virtual void prepareRun(bool restored) = 0;
     virtual void drawStatus(const RunStatus& status) = 0;
     virtual void drawNotice(const std::string& text) = 0;
-    // Text in the message band: show scrolls the band up by a line first, update redraws the
-    // newest line in place.
-    virtual void bandText(const std::string& text, bool update) = 0;
     // Reads the keys typed since the last frame, applies them to controls and reports whether
     // the user asked to quit.
     virtual bool handleKeyboard(FrameControls& controls) = 0;
-    virtual void present() = 0;
     virtual void refreshPalette() = 0;
-    // Processes pending window events; true when the user asked to close.
-    virtual bool processMessages() = 0;
     // Whether the key with this virtual-key code is held (or was typed since the last frame).
     virtual bool keyDown(int virtualKey) = 0;
     virtual std::pair<int, int> mousePosition() const = 0;
     virtual std::pair<int, int> screenSize() const = 0;
-    // Waits for one key; Escape is 27. -1 when no key can come.
-    virtual int waitKey() = 0;
     // Asks for a line of text (at most maxChars); none when the user cancels.
     virtual std::optional<std::string> promptLine(const std::string& label, const std::string& hint,
                                                   std::size_t maxChars) = 0;

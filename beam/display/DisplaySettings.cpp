@@ -1,6 +1,6 @@
 #include "display/DisplaySettings.h"
 
-#include "sim/SettingsList.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 

@@ -2,7 +2,7 @@
 
 #include "CishReducer.h"
 #include "CishTokenizer.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 #include <algorithm>
 

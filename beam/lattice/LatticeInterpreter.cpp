@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "common/MessageChannel.h"
+#include "common/ProgramPaths.h"
 #include "lattice/Cish.h"
 #include "lattice/LatticeParser.h"
 #include "platform/Files.h"
-#include "sim/MessageChannel.h"
-#include "sim/ProgramPaths.h"
 
 namespace trakona {
 

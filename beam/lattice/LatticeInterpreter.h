@@ -11,7 +11,7 @@
 
 #include "lattice/Cish.h"
 #include "lattice/Genome.h"
-#include "sim/Cell.h"
+#include "physics/Cell.h"
 
 namespace trakona {
 

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "common/Ascii.h"
+#include "common/MessageChannel.h"
 #include "common/Numbers.h"
-#include "sim/MessageChannel.h"
-#include "sim/Units.h"
+#include "physics/Units.h"
 
 namespace trakona {
 
@@ -35,12 +35,10 @@ std::size_t nameLength(std::string_view text) {
 // between a letter, digit, quote or "]" and a following letter, digit, quote, "[", ".", "-" or
 // "+"; trailing ";" dropped. Runs of blanks keep at most their last one.
 std::string normalForm(std::string_view text) {
-    auto before = [](char c) {
-        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == ']';
-    };
+    auto before = [](char c) { return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == ']'; };
     auto after = [](char c) {
-        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == '[' || c == '.' ||
-               c == '-' || c == '+';
+        return asciiLetter(c) || asciiDigit(c) || c == '"' || c == '\'' || c == '[' || c == '.' || c == '-' ||
+               c == '+';
     };
     std::string out;
     out.reserve(text.size());

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "lattice/Genome.h"
-#include "sim/Cell.h"
+#include "physics/Cell.h"
 
 namespace trakona {
 

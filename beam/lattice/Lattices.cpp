@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "lattice/Genome.h"
 #include "common/Ascii.h"
+#include "lattice/Genome.h"
 #include "platform/Files.h"
 
 namespace trakona {

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 #include "platform/Files.h"
 #include "platform/Sha256.h"
-#include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/SettingsList.h"
 
 namespace trakona {
 
@@ -38,19 +38,20 @@ AutoSaveCheck checkAutoSave(std::string_view file, std::string_view version, std
     return AutoSaveCheck::Valid;
 }
 
-void writeQueueSection(ByteWriter& out, const SavedQueueState& q) {
+void writeQueueSection(ByteWriter& out, const QueueState& q) {
     out.value<std::uint8_t>(q.inQueue ? 1 : 0);
     if (!q.inQueue) return;
     out.value(static_cast<std::int32_t>(q.scores.size()));
     for (const double s : q.scores)
         out.value(s);
-    out.value(q.extra);
+    out.value(q.work);
 }
 
-bool readQueueSection(ByteReader& in, SavedQueueState& q) {
+bool readQueueSection(ByteReader& in, QueueState& q) {
     std::uint8_t flag = 0;
     if (!in.value(flag)) return false;
-    q = SavedQueueState{};
+    q.scores.clear();
+    q.work = 0;
     q.inQueue = flag != 0;
     if (!q.inQueue) return true;
     std::int32_t count = 0;
@@ -63,7 +64,7 @@ bool readQueueSection(ByteReader& in, SavedQueueState& q) {
     q.scores.resize(static_cast<std::size_t>(count));
     for (double& s : q.scores)
         in.value(s);
-    in.value(q.extra);
+    in.value(q.work);
     return !in.failed();
 }
 

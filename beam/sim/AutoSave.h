@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ByteStream.h"
+#include "lattice/QueueState.h"
 
 namespace trakona {
 
@@ -27,15 +28,10 @@ enum class AutoSaveCheck { Damaged, OtherVersion, Valid };
 // line and the integrity block.
 AutoSaveCheck checkAutoSave(std::string_view file, std::string_view version, std::string_view* payload);
 
-// The queue state section of the file: a flag byte, and when it is set a 32-bit count, that many
-// scores and one further number.
-struct SavedQueueState {
-    bool inQueue = false;
-    std::vector<double> scores;
-    double extra = 0;
-};
-void writeQueueSection(ByteWriter& out, const SavedQueueState& q);
-bool readQueueSection(ByteReader& in, SavedQueueState& q);
+// The queue state section of the file: a flag byte (in the queue), and when it is set a 32-bit
+// count, that many scores and the work done so far. Reading sets only these three fields.
+void writeQueueSection(ByteWriter& out, const QueueState& q);
+bool readQueueSection(ByteReader& in, QueueState& q);
 
 // Saving and restoring one auto-save file. With an interval of 0 nothing is saved or restored;
 // the file is deleted instead.

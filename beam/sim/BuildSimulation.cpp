@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lattice/LatticeInterpreter.h"
-#include "platform/Clock.h"
 #include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/Proximity.h"
-#include "sim/SettingsList.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
+#include "lattice/LatticeInterpreter.h"
+#include "physics/Proximity.h"
+#include "platform/Clock.h"
 
 namespace trakona {
 

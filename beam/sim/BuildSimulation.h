@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lattice/Genome.h"
-#include "sim/Simulation.h"
+#include "physics/Simulation.h"
 
 namespace trakona {
 

@@ -4,7 +4,7 @@
 
 #include "common/Ascii.h"
 #include "common/Numbers.h"
-#include "sim/SettingsList.h"
+#include "common/SettingsList.h"
 
 namespace trakona {
 
@@ -91,8 +91,7 @@ void conversion(CommandLine& c, const std::string& sw, const std::string& ext) {
 void recheck(CommandLine& c, const Switches& s) {
     const std::string& line = s.line();
     for (const auto p : s.after("r", false)) {
-        if (p < line.size() && !asciiSpace(line[p]) && !asciiDigit(line[p]))
-            continue;
+        if (p < line.size() && !asciiSpace(line[p]) && !asciiDigit(line[p])) continue;
         c.recheck = true;
         if (line[p - 1] == 'R') {
             c.runsLeft = -1;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/RunMode.h"
+#include "common/RunMode.h"
 
 namespace trakona {
 

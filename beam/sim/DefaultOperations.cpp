@@ -1,58 +1,56 @@
 #include <cstdlib>
 
+#include "common/MessageChannel.h"
 #include "lattice/Lattices.h"
+#include "physics/ParticleTypes.h"
 #include "platform/Files.h"
-#include "common/Ascii.h"
-#include "sim/MessageChannel.h"
 #include "sim/RunOperations.h"
-#include "sim/SettingsList.h"
-#include "sim/ParticleTypes.h"
 
 namespace trakona {
 
-RunOperations defaultOperations() {
-    RunOperations ops;
-    ops.openDisplay = [] { return makeDisplay(); };
-    ops.buildSpeciesTables = [] { buildSpeciesTables(); };
-    ops.cellTypeDataSizes = [] { return std::vector<std::pair<std::string, int>>{}; };
-    ops.initTransfer = [](const Settings&) {};
-    ops.newestVersion = [] { return std::pair<std::string, std::string>("Unknown", ""); };
-    ops.convertResults = [](ImmediateAction, const std::string&, const std::string&) {
-        show("[FATAL] Results file conversion is not available in this build");
-        return false;
-    };
-    ops.loadResults = [] {};
-    ops.listComponents = [](const RunContext&, const std::string&) {
-        show("[FATAL] Component listing is not available in this build");
-    };
-    ops.downloadSamplesWhenDue = [](const RunContext&) {};
-    ops.updateLatticesWhenDue = [](const RunContext&) {};
-    ops.takeQueuedResult = [](const RunContext&, Design&) {};
-    ops.latticeOfLastResult = [] { return std::string(); };
-    ops.chooseLattice = [](const RunContext&) {
-        const auto names = latticeFiles();
-        return names.empty() ? std::string() : names[static_cast<std::size_t>(std::rand()) % names.size()];
-    };
-    ops.makeGenome = [](const RunContext&, Design&, int) {};
-    ops.buildSimulation = [](const RunContext&, const Design&) { return std::unique_ptr<RunSimulation>(); };
-    ops.saveRun = [](const RunSimulation&, const Design&) { return std::string(); };
-    ops.restoreRun = [](const RunContext&, ByteReader&, Design&) { return std::unique_ptr<RunSimulation>(); };
-    ops.score = [](const RunSimulation&) { return 0.0; };
-    ops.storeResult = [](const RunContext&, const Design&, double, double, const std::string&) {};
-    ops.resultsFileStats = [] {
-        const auto size = platform::listFolder(".");
-        for (const auto& e : size)
-            if (e.name == "results.txt") return std::pair<std::uint64_t, int>(e.size, 0);
-        return std::pair<std::uint64_t, int>(0, 0);
-    };
-    ops.sendResults = [](const RunContext&, const std::string&) {
-        show("[FATAL] Sending results is not available in this build");
-        return false;
-    };
-    ops.pruneResults = [](const RunContext&) {};
-    ops.mergeThreadOutputs = [] {};
-    ops.forgetLatticeCache = [] {};
-    return ops;
+std::unique_ptr<Display> RunOperations::openDisplay() {
+    return makeDisplay();
+}
+
+void RunOperations::buildSpeciesTables() {
+    trakona::buildSpeciesTables();
+}
+
+std::vector<std::pair<std::string, int>> RunOperations::cellTypeDataSizes() {
+    return {};
+}
+
+bool RunOperations::convertResults(ImmediateAction, const std::string&, const std::string&) {
+    show("[FATAL] Results file conversion is not available in this build");
+    return false;
+}
+
+void RunOperations::listComponents(const RunContext&, const std::string&) {
+    show("[FATAL] Component listing is not available in this build");
+}
+
+std::string RunOperations::chooseLattice(const RunContext&) {
+    const auto names = latticeFiles();
+    return names.empty() ? std::string() : names[static_cast<std::size_t>(std::rand()) % names.size()];
+}
+
+std::unique_ptr<RunSimulation> RunOperations::buildSimulation(const RunContext&, const Design&) {
+    return nullptr;
+}
+
+std::unique_ptr<RunSimulation> RunOperations::restoreRun(const RunContext&, ByteReader&, Design&) {
+    return nullptr;
+}
+
+std::pair<std::uint64_t, int> RunOperations::resultsFileStats() {
+    for (const auto& e : platform::listFolder("."))
+        if (e.name == "results.txt") return {e.size, 0};
+    return {0, 0};
+}
+
+bool RunOperations::sendResults(const RunContext&, const std::string&) {
+    show("[FATAL] Sending results is not available in this build");
+    return false;
 }
 
 } // namespace trakona

@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
 #include "display/TextDisplay.h"
 #include "lattice/Lattices.h"
+#include "physics/Machine.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
-#include "common/Ascii.h"
 #include "sim/AutoSave.h"
-#include "sim/Machine.h"
 #include "sim/FramePacing.h"
-#include "sim/MessageChannel.h"
 #include "sim/UserName.h"
 
 namespace trakona {
@@ -37,7 +37,14 @@ template <class... Args> std::string format(const char* fmt, Args... args) {
 
 class MainLoop {
 public:
-    MainLoop(std::string line, RunOperations ops) : line_(std::move(line)), ops_(std::move(ops)) {}
+    MainLoop(std::string line, RunOperations& ops) : line_(std::move(line)), ops_(ops) {}
+    // Also when a fatal text unwinds through the loop: the channel lets go of the display before
+    // the display restores the terminal.
+    ~MainLoop() {
+        if (display_) configureMessageChannel(cmd_.mode, nullptr);
+    }
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
     int run();
 
 private:
@@ -56,7 +63,7 @@ private:
     void endDisplay();
 
     std::string line_;
-    RunOperations ops_;
+    RunOperations& ops_;
     Settings settings_;
     CommandLine cmd_;
     SimulationTemplate template_;
@@ -158,7 +165,7 @@ void MainLoop::readUser() {
     const UserNameResult r = readUserName(cmd_.mode, display_.get());
     if (!r.name) {
         endDisplay();
-        std::exit(r.exitCode);
+        throw ProgramExit(r.exitCode);
     }
     userName_ = *r.name;
 }
@@ -202,7 +209,7 @@ bool MainLoop::chooseDesign(Design& design) {
             return false;
         }
     }
-    if (!design.genome.has_value()) ops_.makeGenome(context(), design, cmd_.recheck ? -1 : -2);
+    if (!design.genome) ops_.makeGenome(context(), design, cmd_.recheck ? -1 : -2);
     return true;
 }
 
@@ -439,8 +446,8 @@ std::string applyConfigurationSet(const std::string& set, const std::string& pat
     return message;
 }
 
-int runProgram(const std::string& commandLine, RunOperations ops) {
-    MainLoop loop(commandLine, std::move(ops));
+int runProgram(const std::string& commandLine, RunOperations& ops) {
+    MainLoop loop(commandLine, ops);
     return loop.run();
 }
 

@@ -10,8 +10,8 @@
 namespace trakona {
 
 // Runs the program for a whole command line (first token the program path) and returns its exit
-// code; fatal texts and some answers end the process directly with codes 1 and 2.
-int runProgram(const std::string& commandLine, RunOperations ops);
+// code; fatal texts and some answers raise ProgramExit with codes 1 and 2 (see MessageChannel.h).
+int runProgram(const std::string& commandLine, RunOperations& ops);
 
 // Applies a predefined configuration set ("net" or "nonet") to the settings file; returns the
 // message to show ("Unknown configuration set" for any other name, the file then unchanged).

@@ -1,19 +1,18 @@
 // The operations the run loop uses from the lattice, simulation, tracking, optimiser and transfer
-// parts of trakona, by role. Each part fills in its operations; defaultOperations gives those
-// that work without the others (no simulation can be built with them).
+// parts of trakona, by role, and the run's design and context they work on.
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "display/Display.h"
 #include "common/ByteStream.h"
+#include "display/Display.h"
+#include "lattice/Genome.h"
+#include "lattice/QueueState.h"
 #include "sim/CommandLine.h"
 #include "sim/Settings.h"
 
@@ -49,12 +48,13 @@ public:
     virtual std::string machineName() const = 0;
 };
 
-// The design of one run: its lattice, its genome and where it came from in the queue. Genome and
-// queue state belong to the optimiser and stay opaque here.
+// The design of one run: its lattice, its genome and where it came from in the queue. The
+// genome is shared so that the genes the lattice adds while it is interpreted stay with the
+// design.
 struct Design {
     std::string lattice;
-    std::any genome; // empty: none yet
-    std::any queueState;
+    std::shared_ptr<Genome> genome; // null: none yet
+    QueueState queue;
 };
 
 // What the operations may read of the loop's state.
@@ -67,51 +67,54 @@ struct RunContext {
     std::FILE* loadBalanceLog; // open for appending with -loadbalancing, else null
 };
 
-struct RunOperations {
+// The operations the run loop uses from the other parts of trakona. Every operation has a
+// default that works without those parts (no simulation can be built with them); a part, or a
+// fake in a test, overrides the operations it provides.
+class RunOperations {
+public:
+    virtual ~RunOperations() = default;
+
     // Start-up. openDisplay makes the display of graphics mode (not yet opened).
-    std::function<std::unique_ptr<Display>()> openDisplay;
-    std::function<void()> buildSpeciesTables;
-    std::function<std::vector<std::pair<std::string, int>>()> cellTypeDataSizes; // name, bytes
-    std::function<void(const Settings&)> initTransfer;
+    virtual std::unique_ptr<Display> openDisplay();
+    virtual void buildSpeciesTables();
+    virtual std::vector<std::pair<std::string, int>> cellTypeDataSizes(); // name, bytes
+    virtual void initTransfer(const Settings&) {}
     // Newest program version the server announced ("Unknown" until known) and its news text.
-    std::function<std::pair<std::string, std::string>()> newestVersion;
+    virtual std::pair<std::string, std::string> newestVersion() { return {"Unknown", ""}; }
     // -bintotxt / -txttobin: converts a results file; false when it could not.
-    std::function<bool(ImmediateAction, const std::string& input, const std::string& output)> convertResults;
+    virtual bool convertResults(ImmediateAction action, const std::string& input, const std::string& output);
 
     // Results database and listing.
-    std::function<void()> loadResults;
+    virtual void loadResults() {}
     // -l, -L, -l42: writes the component list for the lattice (empty: newest result) and returns.
-    std::function<void(const RunContext&, const std::string& lattice)> listComponents;
+    virtual void listComponents(const RunContext& ctx, const std::string& lattice);
 
     // Downloads when due.
-    std::function<void(const RunContext&)> downloadSamplesWhenDue;
-    std::function<void(const RunContext&)> updateLatticesWhenDue;
+    virtual void downloadSamplesWhenDue(const RunContext&) {}
+    virtual void updateLatticesWhenDue(const RunContext&) {}
 
     // Choosing the design.
-    std::function<void(const RunContext&, Design&)> takeQueuedResult;
-    std::function<std::string()> latticeOfLastResult;
-    std::function<std::string(const RunContext&)> chooseLattice; // empty: none
-    std::function<void(const RunContext&, Design&, int mode)> makeGenome;
+    virtual void takeQueuedResult(const RunContext&, Design&) {}
+    virtual std::string latticeOfLastResult() { return {}; }
+    virtual std::string chooseLattice(const RunContext& ctx); // empty: none
+    virtual void makeGenome(const RunContext&, Design&, int /*mode*/) {}
     // Builds the simulation; null when the lattice cannot be built.
-    std::function<std::unique_ptr<RunSimulation>(const RunContext&, const Design&)> buildSimulation;
+    virtual std::unique_ptr<RunSimulation> buildSimulation(const RunContext& ctx, const Design& design);
 
     // Auto-save: the run's state after the version line, and back (null: the bytes do not hold
     // a run; the reader may have failed).
-    std::function<std::string(const RunSimulation&, const Design&)> saveRun;
-    std::function<std::unique_ptr<RunSimulation>(const RunContext&, ByteReader&, Design&)> restoreRun;
+    virtual std::string saveRun(const RunSimulation&, const Design&) { return {}; }
+    virtual std::unique_ptr<RunSimulation> restoreRun(const RunContext& ctx, ByteReader& in, Design& design);
 
     // Finishing a run.
-    std::function<double(const RunSimulation&)> score;
-    std::function<void(const RunContext&, const Design&, double score, double workMpts,
-                       const std::string& name)>
-        storeResult;
-    std::function<std::pair<std::uint64_t, int>()> resultsFileStats; // bytes, results
-    std::function<bool(const RunContext&, const std::string& file)> sendResults;
-    std::function<void(const RunContext&)> pruneResults;
-    std::function<void()> mergeThreadOutputs;
-    std::function<void()> forgetLatticeCache;
+    virtual double score(const RunSimulation&) { return 0; }
+    virtual void storeResult(const RunContext&, const Design&, double /*score*/, double /*workMpts*/,
+                             const std::string& /*name*/) {}
+    virtual std::pair<std::uint64_t, int> resultsFileStats(); // bytes, results
+    virtual bool sendResults(const RunContext& ctx, const std::string& file);
+    virtual void pruneResults(const RunContext&) {}
+    virtual void mergeThreadOutputs() {}
+    virtual void forgetLatticeCache() {}
 };
-
-RunOperations defaultOperations();
 
 } // namespace trakona

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/Clock.h"
 #include "common/Ascii.h"
 #include "common/Numbers.h"
+#include "platform/Clock.h"
 
 namespace trakona {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "common/SettingsList.h"
 #include "platform/System.h"
-#include "sim/SettingsList.h"
 
 namespace trakona {
 

@@ -2,27 +2,15 @@
 
 #include <cstdio>
 
-#include "lattice/Lattices.h"
 #include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "lattice/Lattices.h"
+#include "physics/CellTree.h"
+#include "physics/CellTypes.h"
 #include "sim/BuildSimulation.h"
-#include "sim/CellTree.h"
-#include "sim/CellTypes.h"
-#include "sim/MessageChannel.h"
+#include "sim/RunState.h"
 
 namespace trakona {
-
-std::shared_ptr<Genome> designGenome(Design& design) {
-    if (auto g = designGenome(static_cast<const Design&>(design))) return g;
-    auto g = std::make_shared<Genome>();
-    design.genome = g;
-    return g;
-}
-
-std::shared_ptr<Genome> designGenome(const Design& design) {
-    if (const auto* p = std::any_cast<std::shared_ptr<Genome>>(&design.genome)) return *p;
-    if (const auto* g = std::any_cast<Genome>(&design.genome)) return std::make_shared<Genome>(*g);
-    return nullptr;
-}
 
 Simulation simulationFromTemplate(const SimulationTemplate& t) {
     Simulation sim;
@@ -103,54 +91,76 @@ BuildOptions buildOptions(const RunContext& ctx) {
 
 } // namespace
 
-void addSimulationOperations(RunOperations& ops) {
-    ops.cellTypeDataSizes = [] {
-        std::vector<std::pair<std::string, int>> sizes;
-        for (const auto& row : cellTypeTable())
-            sizes.emplace_back(row.name, row.rtdSize);
-        return sizes;
-    };
-    ops.chooseLattice = [](const RunContext& ctx) { return chooseLattice(ctx.settings.preferredLattices); };
-    ops.forgetLatticeCache = [] { latticePresent("forget"); };
-    auto makeGenome = ops.makeGenome;
-    ops.makeGenome = [makeGenome](const RunContext& ctx, Design& design, int mode) {
-        if (makeGenome) makeGenome(ctx, design, mode);
-        designGenome(design); // an empty genome is a random design
-    };
-    ops.buildSimulation = [](const RunContext& ctx, const Design& design) -> std::unique_ptr<RunSimulation> {
-        auto genome = designGenome(design);
-        if (!genome) genome = std::make_shared<Genome>();
-        Simulation sim = buildSimulation(design.lattice, *genome, buildOptions(ctx));
-        if (!sim.machine) return nullptr;
-        return std::make_unique<SimulationRun>(std::move(sim));
-    };
-    auto lastLattice = ops.latticeOfLastResult;
-    ops.listComponents = [lastLattice, makeGenome = ops.makeGenome](const RunContext& ctx,
-                                                                    const std::string& named) {
-        const bool old = ctx.commandLine.listOldLattice;
-        Design design;
-        design.lattice = named;
-        if (design.lattice.empty() && lastLattice) design.lattice = lastLattice();
-        if (design.lattice.empty() && old) design.lattice = "v4.2";
-        if (design.lattice.empty()) {
-            show("[FATAL] No result to list the components of: name a lattice on the command line");
-            return;
-        }
-        makeGenome(ctx, design, -1);
-        auto genome = designGenome(design);
-        std::vector<std::pair<std::string, double>> values;
-        Simulation sim = buildSimulation(design.lattice, *genome, buildOptions(ctx), &values);
-        if (!sim.machine) return;
-        const std::string text =
-            old ? oldLatticeListing(values) : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
-        std::FILE* f = std::fopen("listcomponents.txt", "wt");
-        if (!f) {
-            show("[WARNING] Cannot write listcomponents.txt");
-            return;
-        }
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    };
+std::vector<std::pair<std::string, int>> SimulationOperations::cellTypeDataSizes() {
+    std::vector<std::pair<std::string, int>> sizes;
+    for (const auto& row : cellTypeTable())
+        sizes.emplace_back(row.name, row.rtdSize);
+    return sizes;
+}
+
+std::string SimulationOperations::chooseLattice(const RunContext& ctx) {
+    return trakona::chooseLattice(ctx.settings.preferredLattices);
+}
+
+void SimulationOperations::forgetLatticeCache() {
+    latticePresent("forget");
+}
+
+void SimulationOperations::makeGenome(const RunContext& ctx, Design& design, int mode) {
+    RunOperations::makeGenome(ctx, design, mode);
+    if (!design.genome) design.genome = std::make_shared<Genome>();
+}
+
+std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunContext& ctx,
+                                                                     const Design& design) {
+    const auto genome = design.genome ? design.genome : std::make_shared<Genome>();
+    Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx));
+    if (!sim.machine) return nullptr;
+    return std::make_unique<SimulationRun>(std::move(sim));
+}
+
+std::string SimulationOperations::saveRun(const RunSimulation& run, const Design& design) {
+    const auto* built = dynamic_cast<const SimulationRun*>(&run);
+    if (!built) return {};
+    return writeRunState(built->simulation(), design.genome ? *design.genome : Genome(), design.queue);
+}
+
+std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext& ctx, ByteReader& in,
+                                                                Design& design) {
+    Simulation sim = simulationFromTemplate(ctx.simulationTemplate);
+    auto genome = std::make_shared<Genome>();
+    QueueState queue;
+    if (!readRunState(in, sim, *genome, queue)) return nullptr;
+    design.lattice = sim.machine->name();
+    design.genome = std::move(genome);
+    queue.file = ctx.commandLine.queueFile();
+    design.queue = std::move(queue);
+    return std::make_unique<SimulationRun>(std::move(sim));
+}
+
+void SimulationOperations::listComponents(const RunContext& ctx, const std::string& named) {
+    const bool old = ctx.commandLine.listOldLattice;
+    Design design;
+    design.lattice = named;
+    if (design.lattice.empty()) design.lattice = latticeOfLastResult();
+    if (design.lattice.empty() && old) design.lattice = "v4.2";
+    if (design.lattice.empty()) {
+        show("[FATAL] No result to list the components of: name a lattice on the command line");
+        return;
+    }
+    makeGenome(ctx, design, -1);
+    std::vector<std::pair<std::string, double>> values;
+    Simulation sim = trakona::buildSimulation(design.lattice, *design.genome, buildOptions(ctx), &values);
+    if (!sim.machine) return;
+    const std::string text =
+        old ? oldLatticeListing(values) : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
+    std::FILE* f = std::fopen("listcomponents.txt", "wt");
+    if (!f) {
+        show("[WARNING] Cannot write listcomponents.txt");
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
 }
 
 } // namespace trakona

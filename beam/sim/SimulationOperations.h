@@ -1,9 +1,7 @@
 // The run loop's operations that lattices and simulation building provide: the cell-type sizes
-// checked at start-up, choosing a lattice, building the simulation of a design, listing a
-// machine's components ("listcomponents.txt") and forgetting the lattice-list cache.
-//
-// A design's genome travels in Design::genome as a std::shared_ptr<Genome>, so that the genes the
-// lattice adds while it is interpreted stay with the design.
+// checked at start-up, choosing a lattice, building the simulation of a design, saving and
+// restoring an unfinished run (auto-save), listing a machine's components ("listcomponents.txt")
+// and forgetting the lattice-list cache.
 #pragma once
 
 #include <memory>
@@ -12,14 +10,10 @@
 #include <vector>
 
 #include "lattice/Genome.h"
+#include "physics/Simulation.h"
 #include "sim/RunOperations.h"
-#include "sim/Simulation.h"
 
 namespace trakona {
-
-// The genome of a design (a new empty one is stored when it has none).
-std::shared_ptr<Genome> designGenome(Design& design);
-std::shared_ptr<Genome> designGenome(const Design& design);
 
 // The run record template with the loop's settings.
 Simulation simulationFromTemplate(const SimulationTemplate& t);
@@ -47,8 +41,21 @@ private:
 // parameters took.
 std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>& values);
 
-// Fills in these operations. Call it after the operations that give the newest result's lattice
-// and make genomes are in place: the component listing uses them.
-void addSimulationOperations(RunOperations& ops);
+// These operations on top of the others (the base's genome making and newest result's lattice,
+// which the component listing uses). A design's genome after makeGenome is never null: an empty
+// genome is a random design.
+class SimulationOperations : public RunOperations {
+public:
+    std::vector<std::pair<std::string, int>> cellTypeDataSizes() override;
+    std::string chooseLattice(const RunContext& ctx) override;
+    void forgetLatticeCache() override;
+    void makeGenome(const RunContext& ctx, Design& design, int mode) override;
+    std::unique_ptr<RunSimulation> buildSimulation(const RunContext& ctx, const Design& design) override;
+    // The built simulation with the design's genome and queue state; the restored design's lattice
+    // is the machine's name and its queue file the one of the run mode.
+    std::string saveRun(const RunSimulation& run, const Design& design) override;
+    std::unique_ptr<RunSimulation> restoreRun(const RunContext& ctx, ByteReader& in, Design& design) override;
+    void listComponents(const RunContext& ctx, const std::string& lattice) override;
+};
 
 } // namespace trakona

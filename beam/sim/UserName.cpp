@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "common/Ascii.h"
+#include "common/MessageChannel.h"
+#include "common/SettingsList.h"
 #include "display/Display.h"
 #include "platform/Console.h"
 #include "platform/MessageBox.h"
-#include "common/Ascii.h"
-#include "sim/MessageChannel.h"
-#include "sim/SettingsList.h"
 
 namespace trakona {
 

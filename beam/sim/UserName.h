@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/RunMode.h"
+#include "common/RunMode.h"
 
 namespace trakona {
 

@@ -1,12 +1,18 @@
 // trakona: the accelerator-design client.
+#include <cstdio>
+
+#include "common/MessageChannel.h"
 #include "sim/CommandLine.h"
 #include "sim/MainLoop.h"
-#include "sim/SimulationOperations.h"
 #include "sim/TrackingOperations.h"
 
+// A fatal text, or a warning answered with no, unwinds to here with the program's exit code.
 int main(int argc, char** argv) {
-    auto ops = trakona::defaultOperations();
-    trakona::addSimulationOperations(ops);
-    trakona::addTrackingOperations(ops);
-    return trakona::runProgram(trakona::joinArguments(argc, argv), std::move(ops));
+    try {
+        trakona::TrackingOperations ops;
+        return trakona::runProgram(trakona::joinArguments(argc, argv), ops);
+    } catch (const trakona::ProgramExit& e) {
+        std::fflush(nullptr);
+        return e.code();
+    }
 }

@@ -29,8 +29,9 @@ TEST(Numbers, ReadAndWrittenAsTheFilesHaveThem) {
         int asInt;
         double asDouble;
     };
-    for (const Case& c : {Case{"  42abc", 42, 42}, Case{"-7.5e1x", -7, -75}, Case{"abc", 0, 0}, Case{"", 0, 0},
-                          Case{"99999999999999999999", 2147483647, 1e20}, Case{"-99999999999", -2147483647 - 1, -99999999999}}) {
+    for (const Case& c : {Case{"  42abc", 42, 42}, Case{"-7.5e1x", -7, -75}, Case{"abc", 0, 0},
+                          Case{"", 0, 0}, Case{"99999999999999999999", 2147483647, 1e20},
+                          Case{"-99999999999", -2147483647 - 1, -99999999999}}) {
         EXPECT_EQ(parseInt(c.text), c.asInt) << c.text;
         EXPECT_DOUBLE_EQ(parseDouble(c.text), c.asDouble) << c.text;
     }

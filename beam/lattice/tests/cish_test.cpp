@@ -1,6 +1,6 @@
+#include "common/MessageChannel.h"
 #include "lattice/Cish.h"
 #include "lattice/CishTokenizer.h"
-#include "sim/MessageChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and 1) and the delimiters (bits 2 and 3); bit 4 makes the text handler ask to stop after the first
 // piece. The rest is the text. Tight limits keep the time per input short; texts that hit a limit are
 // stopped with a "[FATAL]" message, which the sink swallows instead of ending the process.
+#include "common/MessageChannel.h"
 #include "lattice/Cish.h"
-#include "sim/MessageChannel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/MessageChannel.h"
 #include "lattice/LatticeInterpreter.h"
-#include "sim/CellTree.h"
-#include "sim/MessageChannel.h"
-#include "sim/Simulation.h"
+#include "physics/CellTree.h"
+#include "physics/Simulation.h"
 
 using namespace trakona;
 

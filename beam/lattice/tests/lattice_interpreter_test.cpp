@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/tests/CapturedMessages.h"
 #include "lattice/LatticeInterpreter.h"
 #include "lattice/Lattices.h"
-#include "sim/CellTree.h"
-#include "sim/tests/CapturedMessages.h"
+#include "physics/CellTree.h"
 
 namespace trakona {
 namespace {

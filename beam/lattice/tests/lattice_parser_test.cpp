@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "common/tests/CapturedMessages.h"
 #include "lattice/LatticeParser.h"
-#include "sim/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {

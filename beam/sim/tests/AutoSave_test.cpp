@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CapturedMessages.h"
 #include "TempFolder.h"
+#include "common/MessageChannel.h"
+#include "common/tests/CapturedMessages.h"
 #include "sim/AutoSave.h"
-#include "sim/MessageChannel.h"
 
 using namespace trakona;
 
@@ -119,16 +119,17 @@ TEST_F(AutoSaveFile, DiscardRemovesTheFile) {
 }
 
 TEST(QueueSection, RoundTripAndBadCounts) {
-    SavedQueueState q{true, {1.5, -2.25, 3}, 0.75};
+    QueueState q{.file = "queuecli.txt", .scores = {1.5, -2.25, 3}, .work = 0.75, .inQueue = true};
     ByteWriter w;
     writeQueueSection(w, q);
-    writeQueueSection(w, SavedQueueState{});
+    writeQueueSection(w, QueueState{});
     EXPECT_EQ(w.data().size(), 1 + 4 + 3 * 8 + 8 + 1u);
     ByteReader r(w.data());
-    SavedQueueState back, none;
+    QueueState back, none;
     ASSERT_TRUE(readQueueSection(r, back));
     EXPECT_EQ(back.scores, q.scores);
-    EXPECT_EQ(back.extra, 0.75);
+    EXPECT_EQ(back.work, 0.75);
+    EXPECT_TRUE(back.inQueue);
     ASSERT_TRUE(readQueueSection(r, none));
     EXPECT_FALSE(none.inQueue);
     EXPECT_EQ(r.remaining(), 0u);
@@ -140,7 +141,7 @@ TEST(QueueSection, RoundTripAndBadCounts) {
         bad.value(count);
         bad.value(1.0);
         ByteReader br(bad.data());
-        SavedQueueState out;
+        QueueState out;
         EXPECT_FALSE(readQueueSection(br, out)) << count;
         EXPECT_TRUE(br.failed());
     }

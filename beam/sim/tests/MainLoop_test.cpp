@@ -3,13 +3,16 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <type_traits>
+#include <utility>
 
-#include "CapturedMessages.h"
 #include "FakeDisplay.h"
 #include "TempFolder.h"
+#include "common/MessageChannel.h"
+#include "common/tests/CapturedMessages.h"
 #include "platform/Signals.h"
 #include "sim/MainLoop.h"
-#include "sim/MessageChannel.h"
 
 using namespace trakona;
 
@@ -37,54 +40,87 @@ private:
     double tMax_ = 1e20;
 };
 
+// A genome the fakes recognise: the gene "mark" at level 42.
+std::shared_ptr<Genome> markedGenome() {
+    auto g = std::make_shared<Genome>();
+    g->set("mark", 42);
+    return g;
+}
+
+// The design's genome is typed: anything but a genome does not compile.
+static_assert(!std::is_assignable_v<decltype((std::declval<Design&>().genome)), int>);
+static_assert(!std::is_assignable_v<decltype((std::declval<Design&>().queue)), int>);
+
+bool isMarked(const Design& d) {
+    return d.genome && d.genome->find("mark") && d.genome->find("mark")->level == 42;
+}
+
 class RunLoop : public ::testing::Test {
 protected:
+    // The run loop's collaborators, faked on the fixture's fields: a lattice to choose, marked
+    // genomes, simulations of a number of steps, results kept as text.
+    struct Operations : RunOperations {
+        explicit Operations(RunLoop& t) : t(t) {}
+        RunLoop& t;
+        std::string lastResult, queued;
+        std::pair<std::string, std::string> newest{"Unknown", ""};
+        std::function<void(const RunContext&, const Design&)> onBuild;
+        std::function<void(const RunContext&)> onStore;
+
+        std::string chooseLattice(const RunContext&) override {
+            ++t.chosen;
+            return t.lattice;
+        }
+        std::string latticeOfLastResult() override { return lastResult; }
+        void takeQueuedResult(const RunContext&, Design& d) override {
+            if (queued.empty()) return;
+            d.lattice = queued;
+            d.genome = markedGenome();
+        }
+        void makeGenome(const RunContext&, Design& d, int mode) override {
+            t.modes.push_back(mode);
+            d.genome = markedGenome();
+        }
+        std::unique_ptr<RunSimulation> buildSimulation(const RunContext& ctx, const Design& d) override {
+            ++t.builds;
+            t.threads = ctx.threads;
+            if (onBuild) onBuild(ctx, d);
+            if (!t.buildWorks) return nullptr;
+            EXPECT_TRUE(isMarked(d));
+            return std::make_unique<StepSimulation>(t.steps, t.closeAt);
+        }
+        std::unique_ptr<Display> openDisplay() override {
+            auto d = std::make_unique<test::FakeDisplay>();
+            d->log = t.display;
+            return d;
+        }
+        std::pair<std::string, std::string> newestVersion() override { return newest; }
+        double score(const RunSimulation& s) override { return s.workMpts(); }
+        void storeResult(const RunContext& ctx, const Design& d, double score, double,
+                         const std::string& name) override {
+            if (onStore) return onStore(ctx);
+            t.stored.push_back(d.lattice + " " + name + " " + std::to_string(score));
+        }
+        std::string saveRun(const RunSimulation& s, const Design& d) override {
+            return d.lattice + ":" + std::to_string(static_cast<const StepSimulation&>(s).done_);
+        }
+        std::unique_ptr<RunSimulation> restoreRun(const RunContext&, ByteReader& in, Design& d) override {
+            std::string bytes(in.remaining(), '\0');
+            in.raw(bytes.data(), bytes.size());
+            t.restoredFrom = bytes;
+            d.lattice = bytes.substr(0, bytes.find(':'));
+            d.genome = markedGenome();
+            auto sim = std::make_unique<StepSimulation>(t.steps, -1);
+            sim->done_ = std::stoi(bytes.substr(bytes.find(':') + 1));
+            return sim;
+        }
+    };
+
     void SetUp() override {
         cwd_ = std::filesystem::current_path();
         // Normal priority keeps the test process as it is.
         dir.write("config.txt", "Auto-send results ([Y]es, [N]o): N\nSleep on battery power: N\n"
                                 "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
-        ops = defaultOperations();
-        ops.chooseLattice = [this](const RunContext&) {
-            ++chosen;
-            return lattice;
-        };
-        ops.makeGenome = [this](const RunContext&, Design& d, int mode) {
-            modes.push_back(mode);
-            d.genome = 42;
-        };
-        ops.buildSimulation = [this](const RunContext& ctx,
-                                     const Design& d) -> std::unique_ptr<RunSimulation> {
-            ++builds;
-            threads = ctx.threads;
-            if (!buildWorks) return nullptr;
-            EXPECT_EQ(std::any_cast<int>(d.genome), 42);
-            return std::make_unique<StepSimulation>(steps, closeAt);
-        };
-        ops.openDisplay = [this] {
-            auto d = std::make_unique<test::FakeDisplay>();
-            d->log = display;
-            return d;
-        };
-        ops.score = [](const RunSimulation& s) { return s.workMpts(); };
-        ops.storeResult = [this](const RunContext&, const Design& d, double score, double,
-                                 const std::string& name) {
-            stored.push_back(d.lattice + " " + name + " " + std::to_string(score));
-        };
-        ops.saveRun = [](const RunSimulation& s, const Design& d) {
-            return d.lattice + ":" + std::to_string(static_cast<const StepSimulation&>(s).done_);
-        };
-        ops.restoreRun = [this](const RunContext&, ByteReader& in,
-                                Design& d) -> std::unique_ptr<RunSimulation> {
-            std::string bytes(in.remaining(), '\0');
-            in.raw(bytes.data(), bytes.size());
-            restoredFrom = bytes;
-            d.lattice = bytes.substr(0, bytes.find(':'));
-            d.genome = 42;
-            auto sim = std::make_unique<StepSimulation>(steps, -1);
-            sim->done_ = std::stoi(bytes.substr(bytes.find(':') + 1));
-            return sim;
-        };
     }
     void TearDown() override {
         std::filesystem::current_path(cwd_);
@@ -98,7 +134,7 @@ protected:
 
     test::TempFolder dir;
     std::shared_ptr<test::FakeDisplay::Log> display = std::make_shared<test::FakeDisplay::Log>();
-    RunOperations ops;
+    Operations ops{*this};
     CapturedMessages captured;
     std::vector<std::string>& texts = captured.texts;
     std::vector<std::string> stored;
@@ -123,7 +159,7 @@ TEST_F(RunLoop, OneRunIsStoredAndLeavesNoAutoSave) {
 }
 
 TEST_F(RunLoop, RecheckRunsAsOftenAsAsked) {
-    ops.latticeOfLastResult = [] { return std::string("newest"); };
+    ops.lastResult = "newest";
     EXPECT_EQ(run("-c -r3"), 0);
     EXPECT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].substr(0, 7), "newest ");
@@ -133,10 +169,7 @@ TEST_F(RunLoop, RecheckRunsAsOftenAsAsked) {
 }
 
 TEST_F(RunLoop, QueuedResultIsRecheckedFirst) {
-    ops.takeQueuedResult = [](const RunContext&, Design& d) {
-        d.lattice = "queued";
-        d.genome = 42;
-    };
+    ops.queued = "queued";
     EXPECT_EQ(run("-c -once"), 0);
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].substr(0, 7), "queued ");
@@ -174,11 +207,7 @@ TEST_F(RunLoop, LatticeNameTakesTheFileSpelling) {
     std::filesystem::create_directories(dir.path() / "lattices");
     dir.write("lattices/Muon_V7.txt", "");
     std::string built;
-    const auto build = ops.buildSimulation;
-    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
-        built = d.lattice;
-        return build(c, d);
-    };
+    ops.onBuild = [&](const RunContext&, const Design& d) { built = d.lattice; };
     EXPECT_EQ(run("-c -once muon_v7"), 0);
     EXPECT_EQ(built, "Muon_V7");
     EXPECT_EQ(chosen, 0);
@@ -234,7 +263,7 @@ TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
                             "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
     dir.write("user.txt", "tester");
     display->quitAtFrame = 0;
-    ops.newestVersion = [] { return std::pair<std::string, std::string>("v4.50", "Faster tracking."); };
+    ops.newest = {"v4.50", "Faster tracking."};
     EXPECT_EQ(run(""), 0);
     ASSERT_EQ(display->notices.size(), 1u);
     EXPECT_EQ(
@@ -245,11 +274,7 @@ TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
 
 TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {
     bool open = false;
-    const auto build = ops.buildSimulation;
-    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
-        open = c.loadBalanceLog != nullptr;
-        return build(c, d);
-    };
+    ops.onBuild = [&](const RunContext& c, const Design&) { open = c.loadBalanceLog != nullptr; };
     EXPECT_EQ(run("-loadbalancing -once"), 0);
     EXPECT_TRUE(open);
     EXPECT_TRUE(dir.exists("load_balance.log"));
@@ -258,12 +283,8 @@ TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {
 TEST_F(RunLoop, ChangedSettingsAndUserNameAreReadBetweenRuns) {
     dir.write("user.txt", "first");
     std::vector<int> threadCounts;
-    const auto build = ops.buildSimulation;
-    ops.buildSimulation = [&](const RunContext& c, const Design& d) {
-        threadCounts.push_back(c.threads);
-        return build(c, d);
-    };
-    ops.storeResult = [&](const RunContext& c, const Design&, double, double, const std::string&) {
+    ops.onBuild = [&](const RunContext& c, const Design&) { threadCounts.push_back(c.threads); };
+    ops.onStore = [&](const RunContext& c) {
         stored.push_back(c.userName);
         if (stored.size() > 1) return;
         // Another editor changes both files while the first run finishes; file times need to

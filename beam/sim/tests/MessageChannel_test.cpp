@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "FakeDisplay.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
 
 using namespace trakona;
 using ::testing::internal::CaptureStderr;
@@ -13,7 +13,7 @@ using ::testing::internal::GetCapturedStdout;
 
 namespace {
 
-// Runs the real channel with scripted keys, recording exits and sleeps instead of ending.
+// Runs the real channel with scripted keys and sleeps; say records the exit a text raises.
 class Channel : public ::testing::Test {
 protected:
     void SetUp() override { use(RunMode::Console, nullptr); }
@@ -24,7 +24,6 @@ protected:
     void use(RunMode mode, Display* display) {
         configureMessageChannel(mode, display);
         MessageChannelHooks hooks;
-        hooks.exit = [this](int code) { exits.push_back(code); };
         hooks.readKey = [this] {
             ++keyReads;
             if (keys.empty()) return -1;
@@ -34,6 +33,13 @@ protected:
         };
         hooks.sleepMs = [this](int ms) { sleptMs += ms; };
         setMessageChannelHooks(hooks);
+    }
+    void say(const std::string& text) {
+        try {
+            show(text);
+        } catch (const ProgramExit& e) {
+            exits.push_back(e.code());
+        }
     }
     std::string console(const std::function<void()>& body) {
         CaptureStdout();
@@ -57,7 +63,8 @@ TEST_F(Channel, ConsoleShowsOnNewLinesAndUpdatesInPlace) {
 }
 
 TEST_F(Channel, FatalEndsWithCodeOne) {
-    EXPECT_EQ(console([] { show("[FATAL] Broken"); }), "\n[FATAL] Broken");
+    EXPECT_THROW(show("[FATAL] Broken"), ProgramExit);
+    EXPECT_EQ(console([this] { say("[FATAL] Broken"); }), "\n[FATAL] Broken");
     EXPECT_EQ(exits, std::vector<int>{1});
     EXPECT_EQ(sleptMs, 0);
     exits.clear();
@@ -67,12 +74,12 @@ TEST_F(Channel, FatalEndsWithCodeOne) {
 
 TEST_F(Channel, WarningAnswers) {
     keys = {'y', 'T', 'x'};
-    const std::string out = console([] {
-        show("[WARNING] first");
-        show("[WARNING] second");                     // answered These
-        show("[warning] ignored case of the marker"); // not a warning: the marker is exact
-        show("[WARNING] SECOND");                     // same text ignoring case: not asked again
-        show("[WARNING] third");                      // any other key: no
+    const std::string out = console([this] {
+        say("[WARNING] first");
+        say("[WARNING] second");                     // answered These
+        say("[warning] ignored case of the marker"); // not a warning: the marker is exact
+        say("[WARNING] SECOND");                     // same text ignoring case: not asked again
+        say("[WARNING] third");                      // any other key: no
     });
     EXPECT_EQ(keyReads, 3);
     EXPECT_NE(out.find("\nContinue (Y/N/These/All)? \rContinue (Y/N/These/All)? Y"), std::string::npos);
@@ -83,27 +90,27 @@ TEST_F(Channel, WarningAnswers) {
 
 TEST_F(Channel, WarningAllStopsEveryQuestionAndEndOfInputMeansNo) {
     keys = {'a'};
-    console([] {
-        show("[WARNING] one");
-        show("[WARNING] two");
-        show("[WARNING] three");
+    console([this] {
+        say("[WARNING] one");
+        say("[WARNING] two");
+        say("[WARNING] three");
     });
     EXPECT_EQ(keyReads, 1);
     EXPECT_TRUE(exits.empty());
     setMessageChannelHooks({}); // forgets the answers
     use(RunMode::Console, nullptr);
-    console([] { show("[WARNING] one"); });
+    console([this] { say("[WARNING] one"); });
     EXPECT_EQ(exits, std::vector<int>{2});
 }
 
 TEST_F(Channel, BackgroundShowsNothingNeverAsksAndBoxesFatals) {
     use(RunMode::Background, nullptr);
     CaptureStderr();
-    const std::string out = console([] {
-        show("hello");
+    const std::string out = console([this] {
+        say("hello");
         update("progress");
-        show("[WARNING] never asked");
-        show("[FATAL] Gone");
+        say("[WARNING] never asked");
+        say("[FATAL] Gone");
     });
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(out, "");
@@ -131,7 +138,7 @@ TEST_F(Channel, GraphicsDrawsInTheBand) {
 TEST_F(Channel, GraphicsFatalStaysOnScreenThenEnds) {
     test::FakeDisplay display;
     use(RunMode::Graphics, &display);
-    show("[FATAL] Gone");
+    say("[FATAL] Gone");
     EXPECT_EQ(sleptMs, 3500);
     EXPECT_EQ(display.log->presents, 8); // the text, then every 500 ms
     EXPECT_EQ(exits, std::vector<int>{1});
@@ -143,7 +150,7 @@ TEST_F(Channel, GraphicsWarningEscapeOrQMeansNo) {
         use(RunMode::Graphics, &display);
         exits.clear();
         keys = {key};
-        show("[WARNING] careful");
+        say("[WARNING] careful");
         EXPECT_EQ(exits, std::vector<int>{2}) << key;
         EXPECT_EQ(display.log->band.back().text, "Continue (Y/N/These/All)? N");
     }
@@ -157,8 +164,8 @@ TEST_F(Channel, GraphicsWithoutOpenDisplayPrints) {
 TEST_F(Channel, SinkReplacesEverything) {
     std::vector<std::pair<std::string, bool>> seen;
     const auto previous = setMessageSink([&](const std::string& t, bool u) { seen.emplace_back(t, u); });
-    const std::string out = console([] {
-        show("[FATAL] x");
+    const std::string out = console([this] {
+        say("[FATAL] x");
         update("y");
     });
     setMessageSink(previous);

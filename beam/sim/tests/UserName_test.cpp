@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CapturedMessages.h"
 #include "TempFolder.h"
-#include "sim/MessageChannel.h"
+#include "common/MessageChannel.h"
+#include "common/tests/CapturedMessages.h"
 #include "sim/UserName.h"
 
 using namespace trakona;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/tests/CapturedMessages.h"
+#include "physics/CellTypes.h"
 #include "sim/BuildSimulation.h"
-#include "sim/CellTypes.h"
 #include "sim/SimulationOperations.h"
-#include "sim/tests/CapturedMessages.h"
 
 namespace trakona {
 namespace {
@@ -139,8 +139,7 @@ TEST(BuildSimulation, OldLatticeListing) {
 }
 
 TEST(BuildSimulation, OperationsReportCellTypeSizesAndKeepTheGenome) {
-    RunOperations ops = defaultOperations();
-    addSimulationOperations(ops);
+    SimulationOperations ops;
     const auto sizes = ops.cellTypeDataSizes();
     ASSERT_EQ(sizes.size(), 9u);
     EXPECT_EQ(sizes[5], (std::pair<std::string, int>("-aperture", 368)));
@@ -151,10 +150,8 @@ TEST(BuildSimulation, OperationsReportCellTypeSizesAndKeepTheGenome) {
     std::string user;
     RunContext ctx{settings, cmd, t, user, 1, nullptr};
     ops.makeGenome(ctx, d, -2);
-    auto g = designGenome(d);
-    ASSERT_TRUE(g);
-    g->set("x", 5);
-    EXPECT_EQ(designGenome(d)->find("x")->level, 5); // shared, not copied
+    ASSERT_TRUE(d.genome); // an empty genome is a random design
+    EXPECT_EQ(d.genome->size(), 0u);
 }
 
 } // namespace

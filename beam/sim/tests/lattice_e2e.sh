@@ -67,6 +67,21 @@ run -l ../../secret
 expect_out "Refused file name"
 ok
 
+# A warning answered with no ends the program with code 2 before anything is written; yes goes on.
+lattice_case warning
+printf '{Drift(D) Length(m)}\nD1 1\nD1 2\n{}\nline: D1;\n' >"$dir/lattices/twice.txt"
+out=$(printf 'n' | "$dir/trakona" -c -l twice 2>&1)
+rc=$?
+expect_rc 2
+expect_out "[WARNING] Element 'D1' overwritten"
+expect_out "Continue (Y/N/These/All)? N"
+[ -f "$dir/listcomponents.txt" ] && fail "listed after the answer no"
+out=$(printf 'y' | "$dir/trakona" -c -l twice 2>&1)
+rc=$?
+expect_rc 0
+expect_in listcomponents.txt "{Drift Length}"
+ok
+
 lattice_case nolattice
 run -l
 expect_rc 1
