@@ -8,6 +8,7 @@
 
 #include "common/Ascii.h"
 #include "common/Numbers.h"
+#include "common/ProgramPaths.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "physics/Constants.h"
@@ -41,18 +42,18 @@ std::int32_t outputKey(const std::string& name) {
 // aperture in one step.
 std::mutex momentsMutex;
 
-// A lattice names output files; they are written in the working folder only. Anything that
-// would lead elsewhere (folders, "..", the thread-file marker) is cut out with a warning.
-std::string plainFileName(const std::string& wanted, const std::string& element) {
-    std::string name = wanted;
-    if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
-    for (auto at = name.find("$thread$"); at != std::string::npos; at = name.find("$thread$")) name.erase(at, 8);
-    while (!name.empty() && name.front() == '.') name.erase(0, 1);
-    if (name.empty()) name = "output_" + element + ".csv";
-    if (name != wanted)
-        show("[WARNING] Output file '" + wanted + "' of aperture " + element + " is not a plain file name: writing '" +
-             name + "' in the working folder");
-    return name;
+// A lattice names output files; they are written in the working folder, where the thread files
+// are merged. A name that would lead elsewhere (a folder part, "..", an absolute name) or that
+// holds the thread-file marker is refused with a warning: the aperture then writes nothing.
+std::string outputFileFor(const std::string& wanted, const std::string& element) {
+    const auto path = programFilePath(".", wanted, "output file of aperture " + element);
+    if (!path) return {};
+    if (wanted.find_first_of("/\\") != std::string::npos || wanted.find("$thread$") != std::string::npos) {
+        show("[WARNING] Refused file name '" + wanted.substr(0, 200) + "' (output file of aperture " + element +
+             "): output files are written in the working folder");
+        return {};
+    }
+    return wanted;
 }
 
 // The integer value of a state attribute; values no particle state can take give a warning and
@@ -200,10 +201,10 @@ void setupOp(MachineCell& cell, Simulation&) {
     }
     if (cell.number("stopping") != 0) a.action = static_cast<std::int32_t>(ParticleState::Stopped);
     if (!output.empty()) {
-        output = plainFileName(output, cell.name());
+        output = outputFileFor(output, cell.name());
         // kept as an attribute so that a restored run writes to the same file
         cell.cell->setText("outputfile", output);
-        a.outputFile = outputKey(output);
+        if (!output.empty()) a.outputFile = outputKey(output);
     }
     a.frame = cell.component;
     a.write(cell.rtd);
@@ -266,7 +267,7 @@ void reattachApertureOutputs(MachineCell& machine) {
     forEachElement(machine, [](MachineCell& cell) {
         if (!cell.row || cell.rtd.size() != kApertureDataSize || cell.row != cellTypeRow("-aperture")) return;
         const std::string name = cell.has("outputfile") ? cell.text("outputfile") : std::string();
-        cell.rtd.set(120, name.empty() ? std::int32_t{0} : outputKey(plainFileName(name, cell.name())));
+        cell.rtd.set(120, name.empty() ? std::int32_t{0} : outputKey(name));
     });
 }
 

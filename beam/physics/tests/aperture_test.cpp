@@ -257,15 +257,17 @@ TEST(Aperture, OutputLinesGoToTheFileOrToThreadFilesThatAreMergedAfterTheRun) {
         found = found || e.path().filename().string().rfind("output_A1_", 0) == 0;
     EXPECT_TRUE(found);
 
-    // A lattice cannot send the file elsewhere.
-    {
+    // A lattice cannot send the file elsewhere: such names are refused and nothing is written.
+    for (const char* name : {"../evil.csv", "/tmp/evil.csv", "sub/evil.csv", "evil.csv$thread$0"}) {
+        SCOPED_TRACE(name);
         CapturedMessages messages;
-        auto sneaky = element("output-aperture", {{"radius", 0.3}}, "../sub/evil.csv");
-        EXPECT_TRUE(said(messages, "[WARNING] Output file '../sub/evil.csv' of aperture A1 is not a plain file name"));
+        auto sneaky = element("output-aperture", {{"radius", 0.3}}, name);
+        EXPECT_TRUE(said(messages, std::string("[WARNING] Refused file name '") + name + "'"));
+        EXPECT_EQ(ApertureData::read(sneaky->rtd).outputFile, 0);
         cross(*sneaky, muonAt(0, 0));
     }
-    EXPECT_TRUE(folder.exists("evil.csv"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "sub" / "evil.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "evil.csv"));
+    EXPECT_FALSE(folder.exists("evil.csv"));
 }
 
 TEST(Aperture, MomentsSumWeightedCrossingsFromSeveralThreads) {
