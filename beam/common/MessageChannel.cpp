@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -14,7 +15,10 @@
 namespace trakona {
 namespace {
 
+// One per process. Every entry point holds the lock, so texts from worker threads stay whole and
+// one warning question is asked at a time; it is recursive because asking shows texts itself.
 struct Channel {
+    std::recursive_mutex lock;
     MessageSink sink;
     RunMode mode = RunMode::Console;
     MessageBand* display = nullptr;
@@ -116,26 +120,31 @@ void askToContinue(const std::string& text) {
 } // namespace
 
 MessageSink setMessageSink(MessageSink s) {
+    const std::lock_guard hold(channel().lock);
     return std::exchange(channel().sink, std::move(s));
 }
 
 void configureMessageChannel(RunMode mode, MessageBand* display) {
+    const std::lock_guard hold(channel().lock);
     channel().mode = mode;
     channel().display = display;
 }
 
 RunMode messageChannelMode() {
+    const std::lock_guard hold(channel().lock);
     return channel().mode;
 }
 
 void setMessageChannelHooks(MessageChannelHooks hooks) {
     Channel& c = channel();
+    const std::lock_guard hold(c.lock);
     c.hooks = std::move(hooks);
     c.allWarningsAccepted = false;
     c.acceptedWarnings.clear();
 }
 
 void show(const std::string& text) {
+    const std::lock_guard hold(channel().lock);
     if (channel().sink) return channel().sink(text, false);
     out(text, false);
     if (text.find("[FATAL]") != std::string::npos)
@@ -145,6 +154,7 @@ void show(const std::string& text) {
 }
 
 void update(const std::string& text) {
+    const std::lock_guard hold(channel().lock);
     if (channel().sink) return channel().sink(text, true);
     out(text, true);
 }

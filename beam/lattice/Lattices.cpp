@@ -1,5 +1,6 @@
 #include "lattice/Lattices.h"
 
+#include <mutex>
 #include <optional>
 
 #include "common/Ascii.h"
@@ -51,8 +52,10 @@ std::string chooseLattice(std::string_view preferredSetting, const std::string& 
 }
 
 int latticePresent(const char* name, const std::string& folder) {
+    static std::mutex lock; // the cache is shared by every caller, worker threads included
     static std::optional<std::vector<std::string>> cache;
     if (!name) return 0;
+    const std::lock_guard hold(lock);
     if (std::string_view(name) == "forget") {
         cache.reset();
         return 2;

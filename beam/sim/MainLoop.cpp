@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "common/Ascii.h"
 #include "common/MessageChannel.h"
@@ -82,6 +83,8 @@ private:
     std::pair<int, int> mouseCentre_{0, 0};
     std::string runLattice_;
     bool restored_ = false;
+    // The frames' own draws for palette refreshes, apart from the optimiser's C library generator.
+    std::minstd_rand paletteRandom_{static_cast<std::minstd_rand::result_type>(platform::tickCount())};
 };
 
 void MainLoop::applyCommandLine() {
@@ -392,7 +395,7 @@ void MainLoop::frame(RunSimulation& sim) {
             stopCode_ = 2;
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;
         display_->present();
-        if (std::rand() % 10 == 0) display_->refreshPalette();
+        if (paletteRandom_() % 10 == 0) display_->refreshPalette();
     } else if (cmd_.mode == RunMode::Background && platform::closeRequested()) {
         stopCode_ = 2;
     }

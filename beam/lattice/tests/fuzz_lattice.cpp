@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Interpretation r = interpretText(text, genome, "fuzz", options);
     if (!r.machine) return 0;
     Simulation sim;
-    sim.machine = r.machine;
+    sim.machine = mirrorTree(r.machine);
     sim.gridDivisions = 8;
     BLfromcell(sim);
     const std::string dump = dumpCellTree(*sim.machine, true);

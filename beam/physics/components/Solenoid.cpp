@@ -14,7 +14,7 @@ SolenoidData load(const RunTimeData& rtd) {
     return rtd.get<SolenoidData>(0);
 }
 
-// Position relative to the coil: axial position a, the radial vector w and its length ρ.
+// Position relative to the coil: axial position a, the radial vector w and its squared length ρ².
 struct CoilPosition {
     double a;
     Vec3 w;

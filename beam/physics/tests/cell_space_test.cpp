@@ -188,6 +188,31 @@ TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
     EXPECT_TRUE(p.nearby.empty());
 }
 
+TEST(Simulation, RfPhasesSeeInactiveCellsThatTheGridLeavesOut) {
+    CapturedMessages quiet;
+    const SimulationHooks saved = simulationHooks();
+    Simulation sim;
+    auto sync = element("SP", "Synchronous-particle", {{"Energy", 1}});
+    sync->kind = CellKind::Inactive; // as its setup leaves it
+    auto ghost = element("G", "Solenoid", {{"Length", 1}, {"Radius", 0.2}});
+    ghost->kind = CellKind::Inactive; // "Nonmachine", with a box of its own
+    sim.machine = machineOf({sync, ghost, element("RF1", "RF", {{"Radius", 0.1}})});
+    std::vector<std::string> seen;
+    simulationHooks().setRfPhases = [&](Simulation& s) {
+        for (const auto& c : s.machine->children)
+            seen.push_back(c->name());
+        for (const auto& list : s.machine->grid->entries)
+            for (const MachineCell* c : list)
+                EXPECT_NE(c->kind(), CellKind::Inactive) << c->name();
+    };
+    BLfromcell(sim);
+    simulationHooks() = saved;
+    EXPECT_EQ(seen, (std::vector<std::string>{"SP", "G", "RF1"}));
+    ASSERT_EQ(sim.machine->children.size(), 1u);
+    EXPECT_EQ(sim.machine->children[0]->name(), "RF1");
+    ASSERT_EQ(sim.machine->cell->children.size(), 1u); // the parsed tree loses them too
+}
+
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
     Simulation sim;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <thread>
 
 #include "FakeDisplay.h"
 #include "common/MessageChannel.h"
@@ -173,6 +175,23 @@ TEST_F(Channel, SinkReplacesEverything) {
     EXPECT_TRUE(exits.empty());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], std::make_pair(std::string("y"), true));
+}
+
+// Worker threads may show texts at once: each arrives whole, none is lost.
+TEST_F(Channel, TextsFromManyThreadsArriveWhole) {
+    std::vector<std::string> seen;
+    const auto previous = setMessageSink([&](const std::string& t, bool) { seen.push_back(t); });
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([w] {
+            for (int i = 0; i < 500; ++i)
+                show("worker " + std::to_string(w) + " text " + std::to_string(i));
+        });
+    for (auto& t : workers)
+        t.join();
+    setMessageSink(previous);
+    ASSERT_EQ(seen.size(), 2000u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "worker 3 text 499"), 1);
 }
 
 } // namespace
