@@ -128,8 +128,10 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
             reached = tBest;
             // A stopped particle keeps the time field its component gave it (a finish aperture
             // stores an energy ratio there).
-            if (candidate.active()) candidate.time = tBest;
-            if (!candidate.active()) lostIn = eventCell;
+            if (candidate.active())
+                candidate.time = tBest;
+            else
+                lostIn = eventCell;
         }
     }
     p = std::move(candidate);

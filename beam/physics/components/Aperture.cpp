@@ -7,14 +7,14 @@
 #include <mutex>
 
 #include "common/Ascii.h"
+#include "common/MessageChannel.h"
 #include "common/Numbers.h"
 #include "common/ProgramPaths.h"
-#include "platform/DateTime.h"
-#include "platform/Files.h"
 #include "physics/Constants.h"
-#include "common/MessageChannel.h"
 #include "physics/Simulation.h"
 #include "physics/Tracking.h"
+#include "platform/DateTime.h"
+#include "platform/Files.h"
 
 namespace trakona {
 
@@ -67,6 +67,7 @@ std::int32_t stateAttribute(const MachineCell& cell, const char* attr, std::int3
     return fallback;
 }
 
+// Rᵀ·u: a world vector in the frame's axes.
 Vec3 rotateToLocal(const Frame& f, const Vec3& u) {
     return {f.r[0][0] * u.x + f.r[1][0] * u.y + f.r[2][0] * u.z, f.r[0][1] * u.x + f.r[1][1] * u.y + f.r[2][1] * u.z,
             f.r[0][2] * u.x + f.r[1][2] * u.y + f.r[2][2] * u.z};
@@ -183,19 +184,23 @@ void setupOp(MachineCell& cell, Simulation&) {
         a.kind = ApertureKind::Rectangular;
         a.p1 = cell.number("x1"), a.p2 = cell.number("x2"), a.p3 = cell.number("y1"), a.p4 = cell.number("y2");
     } else if (equalsIgnoringCase(type, "circular-aperture")) {
+        a.kind = ApertureKind::Circular;
         a.p1 = cell.number("centrex"), a.p3 = cell.number("centrey"), a.p2 = cell.number("radius");
     } else if (equalsIgnoringCase(type, "edge-aperture")) {
         a.kind = ApertureKind::Edge;
         a.p1 = cell.number("distance"), a.p3 = cell.number("normalx"), a.p2 = cell.number("normaly");
     } else if (equalsIgnoringCase(type, "moments-aperture")) {
+        a.kind = ApertureKind::Circular;
         a.p2 = cell.has("radius") ? cell.number("radius") : 1;
         a.moments.fill(0);
     } else if (equalsIgnoringCase(type, "output-aperture")) {
+        a.kind = ApertureKind::Circular;
         a.p2 = cell.number("radius");
         if (!cell.has("outputfile"))
             output = "output_" + cell.name() + "_" + platform::formatLocalTime("yyyy-MMM-dd") + "_" +
                      platform::formatLocalTime("HH-mm-ss") + ".csv";
     } else if (equalsIgnoringCase(type, "finish-aperture")) {
+        a.kind = ApertureKind::Circular;
         a.p2 = cell.number("radius");
         a.action = static_cast<std::int32_t>(ParticleState::Finished);
     }
@@ -245,21 +250,19 @@ void setTrackingThreadCount(int threads) {
     trackingThreads.store(threads, std::memory_order_relaxed);
 }
 
-void mergeThreadOutputs(const std::string& folder) {
-    const std::string prefix = folder.empty() || folder == "." ? std::string() : folder + "/";
-    for (const auto& entry : platform::listFolder(folder.empty() ? "." : folder)) {
+void mergeThreadOutputs() {
+    for (const auto& entry : platform::listFolder(".")) {
         const auto marker = entry.name.find("$thread$");
         if (entry.isFolder || marker == std::string::npos) continue;
-        const std::string path = prefix + entry.name;
-        const std::string targetPath = prefix + entry.name.substr(0, marker);
-        const auto contents = platform::readWholeFile(path);
+        const std::string target = entry.name.substr(0, marker);
+        const auto contents = platform::readWholeFile(entry.name);
         if (!contents) continue;
-        const bool fresh = !platform::fileExists(targetPath);
-        std::FILE* target = std::fopen(targetPath.c_str(), "ab");
-        if (!target) continue;
-        bool ok = !fresh || std::fputs(kOutputHeader, target) >= 0;
-        ok = std::fwrite(contents->data(), 1, contents->size(), target) == contents->size() && ok;
-        if (std::fclose(target) == 0 && ok) std::remove(path.c_str());
+        const bool fresh = !platform::fileExists(target);
+        std::FILE* f = std::fopen(target.c_str(), "ab");
+        if (!f) continue; // stays for a later merge
+        bool ok = !fresh || std::fputs(kOutputHeader, f) >= 0;
+        ok = std::fwrite(contents->data(), 1, contents->size(), f) == contents->size() && ok;
+        if (std::fclose(f) == 0 && ok) std::remove(entry.name.c_str());
     }
 }
 
@@ -267,7 +270,8 @@ void reattachApertureOutputs(MachineCell& machine) {
     forEachElement(machine, [](MachineCell& cell) {
         if (!cell.row || cell.rtd.size() != kApertureDataSize || cell.row != cellTypeRow("-aperture")) return;
         const std::string name = cell.has("outputfile") ? cell.text("outputfile") : std::string();
-        cell.rtd.set(120, name.empty() ? std::int32_t{0} : outputKey(name));
+        const std::string file = name.empty() ? name : outputFileFor(name, cell.name());
+        cell.rtd.set(120, file.empty() ? std::int32_t{0} : outputKey(file));
     });
 }
 

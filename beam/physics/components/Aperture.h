@@ -14,7 +14,8 @@
 
 namespace trakona {
 
-enum class ApertureKind : std::int32_t { Rectangular = 1, Circular = 2, Edge = 3 };
+// None: a type name this file does not know (no plate, no box).
+enum class ApertureKind : std::int32_t { None = 0, Rectangular = 1, Circular = 2, Edge = 3 };
 
 inline constexpr int kMomentCount = 26;
 
@@ -32,7 +33,7 @@ struct ApertureData {
     // Σw, Σw·v_i, Σw·v_i·v_j (row by row), Σw·E, Σw·t, Σw·E², Σw·E·t, Σw·t² with
     // v = (x, y, u_x/c, u_y/c), E in eV; moments[0] = −1 when the aperture keeps none
     std::array<double, kMomentCount> moments{-1};
-    ApertureKind kind = ApertureKind::Circular;
+    ApertureKind kind = ApertureKind::None;
 
     // Without moments, the moments stay −1, 0, ...
     static ApertureData read(const RunTimeData& rtd, bool withMoments = true);
@@ -51,10 +52,10 @@ std::string outputFileName(std::int32_t key);
 // more than one, each thread appends to its own "$thread$<index>" file.
 void setTrackingThreadCount(int threads);
 
-// Appends every "<name>$thread$<n>" file of the folder to "<name>" (with the header line when it
-// starts the file) and deletes it, in name order; a file whose target cannot be opened stays for
-// a later merge.
-void mergeThreadOutputs(const std::string& folder = ".");
+// Appends every "<name>$thread$<n>" file of the working folder to "<name>" (with the header line
+// when it starts the file) and deletes it, in name order; a file whose target cannot be opened
+// stays for a later merge.
+void mergeThreadOutputs();
 
 // After a restore the output keys in the run-time data are stale: gives every aperture of the
 // machine its output file again from its "outputfile" attribute.

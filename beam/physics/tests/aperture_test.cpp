@@ -114,6 +114,7 @@ TEST(Aperture, PlatesStopParticlesOnTheirSurfaceAndOpeningsLetThemPass) {
         {"edge-aperture", {{"distance", 0.1}, {"normalx", 1}}, 0.5, ParticleState::Active},
         {"moments-aperture", {}, 0.5, ParticleState::Active},  // radius 1 by default
         {"finish-aperture", {{"radius", 0.3}, {"stopping", 1}}, 0, ParticleState::Stopped},
+        {"slit-aperture", {{"radius", 0.1}}, 0.5, ParticleState::Active}, // unknown kind: no plate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " x=" + std::to_string(c.x));
