@@ -10,25 +10,15 @@
 #include "physics/Tracking.h"
 #include "physics/components/Absorber.h"
 #include "common/tests/CapturedMessages.h"
+#include "physics/tests/SetUpElement.h"
 
 namespace trakona {
 namespace {
 
-struct Attr {
-    const char* name;
-    double value;
-};
+using test::Attr;
 
 std::unique_ptr<MachineCell> absorber(const std::string& type, std::initializer_list<Attr> attrs) {
-    installTracking();
-    auto parsed = Cell::element("AB", type);
-    for (const Attr& a : attrs) parsed->setNumber(a.name, a.value);
-    auto cell = std::make_unique<MachineCell>(parsed);
-    cell->row = resolveCellType(type);
-    cell->rtd.resize(cell->row->rtdSize);
-    Simulation sim;
-    cell->row->setup(*cell, sim);
-    return cell;
+    return test::setUpElement("AB", type, attrs);
 }
 
 TEST(Absorber, ShapesFromTypeAndAttributesWithStrictInsideTests) {

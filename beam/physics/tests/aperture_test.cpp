@@ -16,28 +16,18 @@
 #include "physics/Tracking.h"
 #include "physics/components/Aperture.h"
 #include "common/tests/CapturedMessages.h"
+#include "physics/tests/SetUpElement.h"
 
 namespace trakona {
 namespace {
 
-struct Attr {
-    const char* name;
-    double value;
-};
+using test::Attr;
 
-// An element of the given type set up at the world origin (plane z = 0).
+// An aperture "A1" of the given type at the world origin (plane z = 0).
 std::unique_ptr<MachineCell> element(const std::string& type, std::initializer_list<Attr> attrs,
                                      const char* outputFile = nullptr) {
-    installTracking();
-    auto parsed = Cell::element("A1", type);
-    for (const Attr& a : attrs) parsed->setNumber(a.name, a.value);
-    if (outputFile) parsed->setText("outputfile", outputFile);
-    auto cell = std::make_unique<MachineCell>(parsed);
-    cell->row = resolveCellType(type);
-    cell->rtd.resize(cell->row->rtdSize);
-    Simulation sim;
-    cell->row->setup(*cell, sim);
-    return cell;
+    if (!outputFile) return test::setUpElement("A1", type, attrs);
+    return test::setUpElement("A1", type, attrs, {{"outputfile", outputFile}});
 }
 
 // A muon of kinetic energy E (J) moving along z through the plane at (x, y) at t = 1e-11.
