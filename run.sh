@@ -16,3 +16,8 @@ echo | "$top/build/release/simulator/model317"
 echo
 echo "=== build/release/tools/m317key check M317_RESULTS.txt"
 "$top/build/release/tools/m317key" check M317_RESULTS.txt
+
+# Summarise the example's histories for the project: a table per parameter set and a figure.
+echo
+echo "=== build/release/tools/m317key summary -o work/model317 M317_RESULTS.txt"
+"$top/build/release/tools/m317key" summary -o "$work" M317_RESULTS.txt

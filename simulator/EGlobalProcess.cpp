@@ -15,16 +15,13 @@
 #include "M317Glob.h"
 #include "M317IndFemale.h"
 #include "M317ResultChecker.h"
+#include "M317ResultRecord.h"
 #include "M317WorldRatchet.h"
 #include "SConsole.h"
 #include "SController.h"
 #include "SFileSystem.h"
 
 char* mpchaMemoryReservedForNewHandler = nullptr;
-
-namespace {
-const char* const pcstrIntermediateResultFileName = " IntermediateResult";
-} // namespace
 
 double f64ParameterErrors() {
     return eParameter[enuErrors].Value;
@@ -105,21 +102,23 @@ void DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates() {
     // Only a run that is still going is unfinished: a finished or recovered run is already in the
     // results file, and its work counter stays set until the next key.
     if (eCEO.uobooKeyIsRunning && f64ParameterGigaIndividualsInCurrentSingleRun() > 1.0) {
-        std::ofstream results(pcstrResultsFileName, std::ios::app);
+        std::string block;
         if (f64ParameterErrors() > 0)
-            results << "\n\n\n\n\n\n\n\n"
-                    << "****************************************************************\n"
-                    << "** There were errors during the processing of the following key! \n"
-                    << "****************************************************************";
-        results << "\n\n*** Computation of result from an unknown key "
-                << " has ended PREMATURELY at " << eConsole.strGetTimeStamp()
-                << "\nThe following INTERMEDIATE result was saved by "
-                   "DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates\n"
-                << "at a sudden exit because it comprised more than 1 GigaIndividual of work. \n"
-                << "\nDO NOT TOUCH the following text else results will have to be discarded!\n"
-                << (eWorld != nullptr ? eWorld->strGenerateResultFromCurrentParametersList() : std::string())
-                << std::endl;
-        results.close();
+            block = "\n\n\n\n\n\n\n\n"
+                    "****************************************************************\n"
+                    "** There were errors during the processing of the following key! \n"
+                    "****************************************************************";
+        block += "\n\n*** Computation of result from an unknown key  has ended PREMATURELY at " +
+                 eConsole.strGetTimeStamp() +
+                 "\nThe following INTERMEDIATE result was saved by "
+                 "DeleteIntermediateResultsAtSuddenExitToAvoidMeaningLessIntermediates\n"
+                 "at a sudden exit because it comprised more than 1 GigaIndividual of work. \n"
+                 "\nDO NOT TOUCH the following text else results will have to be discarded!\n" +
+                 (eWorld != nullptr ? eWorld->strGenerateResultFromCurrentParametersList() : std::string()) +
+                 "\n";
+        // It replaces the periodic intermediate result of the same run before it is appended, so
+        // a kill before the deletion below cannot bring that one in as a second record.
+        booAppendResultsBlockOnce(block);
         eCEO.uof64LastTimeIntermediateResultsWereRecorded = f64RelativeTimeInSeconds();
     }
     eCEO.voiGoodbye();
@@ -156,30 +155,32 @@ void voiRecoverIntermediateResult() {
     }
     intermediate.close();
     const std::string quality = strCheckStoredResultRecord(record);
+    const std::string found = "Simulator found an \" IntermediateResult\"-file (Quality=" + quality + "). \n";
     std::string message;
     // A sound record may carry the checker's corrections after "OK" (an interrupted run always
     // does: its one error is the interruption), so the quality only has to begin with "OK".
     if (booResultQualityIsOK(quality)) {
-        message = "Simulator found an \" IntermediateResult\"-file (Quality=" + quality +
-                  "). \nThe corresponding result has been added to the results-file.\n";
-        std::ofstream results(pcstrResultsFileName, std::ios::app | std::ios::binary);
-        if (!results.is_open()) Error("Problems while opening results-file in main().");
-        std::ifstream whole(pcstrIntermediateResultFileName, std::ios::binary);
-        char buffer[4096];
-        while (whole.read(buffer, sizeof buffer) || whole.gcount() > 0)
-            results.write(buffer, whole.gcount());
-        results.flush();
-        whole.close();
-        if (results.good())
-            voiDeleteFile(pcstrIntermediateResultFileName);
-        else
+        message = found + "The corresponding result has been added to the results-file.\n";
+        // Appended only when the results file does not already end with it: an earlier start may
+        // have been killed after appending it and before deleting it.
+        switch (enuAppendWaitingFile(pcstrIntermediateResultFileName, pcstrResultsFileName)) {
+        case EWaitingAppend::enuAppended:
+            break;
+        case EWaitingAppend::enuAlreadyThere:
+            message = found + "The corresponding result was already in the results-file.\n";
+            break;
+        case EWaitingAppend::enuOpenFailed:
+            Error("Problems while opening results-file in main().");
+            [[fallthrough]];
+        case EWaitingAppend::enuWriteFailed:
             Error("IntermediateResult was not deleted due to problems while writing to results-file in "
                   "main().");
+            break;
+        }
     } else {
-        message =
-            "Simulator found an \" IntermediateResult\"-file (Quality=" + quality +
-            "). \nThis file is renamed while any \"Corrupt IntermediateResult\" is deleted. \nAs the file "
-            "is corrupt, it has not been regarded as result. \n";
+        message = found +
+                  "This file is renamed while any \"Corrupt IntermediateResult\" is deleted. \nAs the file "
+                  "is corrupt, it has not been regarded as result. \n";
         voiDeleteFile("Corrupt IntermediateResult");
         booRenameWithoutReplacing(pcstrIntermediateResultFileName, "Corrupt IntermediateResult");
     }

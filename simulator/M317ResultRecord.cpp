@@ -2,6 +2,7 @@
 
 #include "M317CheckSum.h"
 #include "SController.h"
+#include "SFileSystem.h"
 
 #include <algorithm>
 #include <fstream>
@@ -75,10 +76,14 @@ bool booRewriteFile(const std::string& fileName, const std::string& text) {
     return !out.fail();
 }
 
-bool booAppendToFile(const std::string& fileName, const std::string& text) {
-    std::ofstream out(fileName, std::ios::out | std::ios::app | std::ios::binary);
-    if (!out.is_open()) return false;
-    out << text;
-    out.close();
-    return !out.fail();
+bool booAppendResultsBlockOnce(const std::string& block) {
+    if (!booReplaceFileAtomically(pcstrIntermediateResultFileName, block)) {
+        // The block cannot wait there: an older intermediate result of the same history must not
+        // be recovered as a second record.
+        voiDeleteFileDurably(pcstrIntermediateResultFileName);
+        return booAppendToFileDurably(pcstrResultsFileName, block);
+    }
+    const EWaitingAppend outcome =
+        enuAppendWaitingFile(pcstrIntermediateResultFileName, pcstrResultsFileName);
+    return outcome == EWaitingAppend::enuAppended || outcome == EWaitingAppend::enuAlreadyThere;
 }

@@ -29,5 +29,9 @@ std::string strIntermediateResultsFileText(const std::string& timeStamp, double 
 
 // Replaces `fileName` (truncating) with `text`; false when the file could not be written.
 bool booRewriteFile(const std::string& fileName, const std::string& text);
-// Appends `text` to `fileName`; false when the file could not be opened or written.
-bool booAppendToFile(const std::string& fileName, const std::string& text);
+// Appends a results block to "M317_RESULTS.txt" exactly once, wherever the process is killed:
+// the block first replaces " IntermediateResult" (so the intermediate result of the same history
+// can no longer be recovered beside it), is then appended unless the results file already ends
+// with it, and only then is " IntermediateResult" deleted. A start after a kill recovers what
+// waits there by the same rule. False when the block could not be written.
+bool booAppendResultsBlockOnce(const std::string& block);

@@ -137,10 +137,8 @@ std::string M317WorldRatchet::strCmdRunUncodedKey(const std::string& command) {
             (errors == 0 || eParameter[enuGigaIndividualsInCurrentSingleRunObserved].Value > 1)) {
             bool written = false;
             try {
-                written = booAppendToFile(pcstrResultsFileName,
-                                          strResultsFileBlock(command, strGetTimeStamp(),
-                                                              strGenerateResultFromCurrentParametersList(),
-                                                              errors > 0));
+                written = booAppendResultsBlockOnce(strResultsFileBlock(
+                    command, strGetTimeStamp(), strGenerateResultFromCurrentParametersList(), errors > 0));
             } catch (...) {
                 written = false;
             }

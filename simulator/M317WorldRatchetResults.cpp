@@ -9,6 +9,7 @@
 #include "SConsole.h"
 #include "SController.h"
 #include "SExceptions.h"
+#include "SFileSystem.h"
 
 std::string M317WorldRatchet::strGenerateResultFromCurrentParametersList() {
     return eeGuard(
@@ -27,10 +28,11 @@ void M317WorldRatchet::voiSaveProgressFile() {
 
 void M317WorldRatchet::voiSaveIntermediateResultFile() {
     eeGuardVoid("M317WorldRatchet::voiSaveIntermediateResultFile", [&] {
-        booRewriteFile(pcstrIntermediateResultFileName,
-                       strIntermediateResultsFileText(strGetTimeStamp(),
-                                                      eCEO.uof64PrefRecordIntermediateResultsIntervallMin,
-                                                      strGenerateResultFromCurrentParametersList()));
+        // Replaced whole: a kill while writing leaves the previous intermediate result intact.
+        booReplaceFileAtomically(pcstrIntermediateResultFileName,
+                                 strIntermediateResultsFileText(
+                                     strGetTimeStamp(), eCEO.uof64PrefRecordIntermediateResultsIntervallMin,
+                                     strGenerateResultFromCurrentParametersList()));
     });
 }
 

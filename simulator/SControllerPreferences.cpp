@@ -250,11 +250,14 @@ void SController::voiWritePreferencesToStream(std::ostream& out) {
 
 bool SController::booSavePreferences() {
     try {
-        std::ofstream out(strPreferencesFileName(), std::ios::trunc);
-        voiWritePreferencesToStream(out);
-        out.close();
-        // A file that could not be created or written is reported, not passed off as saved.
-        if (out.fail()) throw std::ios_base::failure("preferences file not written");
+        std::ostringstream text;
+        voiWritePreferencesToStream(text);
+        // Replaced whole, so that a kill while saving cannot leave an empty or cut file, which the
+        // next start would set aside as corrupt (losing identity and work counters) before asking
+        // the first-start questions. A file that could not be written is reported, not passed off
+        // as saved.
+        if (!booReplaceFileAtomically(strPreferencesFileName(), text.str()))
+            throw std::ios_base::failure("preferences file not written");
         return true;
     } catch (...) {
         eConsole.Out(std::string("Preferences could not be saved to file! ") + "\n");

@@ -1,10 +1,12 @@
 #include "SRunFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "SConsole.h"
 #include "SExceptions.h"
@@ -129,16 +131,58 @@ std::string strPositionFileText(int32_t position, const std::string& timeStamp) 
     return text.str();
 }
 
+std::string strRunFileCompletedMessage() {
+    return "Current run-file has been completed. Files are renamed and completed_run_file2.txt has been "
+           "deleted, if it was in the simulators folder.";
+}
+
 void voiRotateRejectedPositionFile() {
     voiRotateIntoThreeGenerations(pcstrPositionFileName, "Bad_position_in_run_file.txt",
                                   "Bad_position_in_run_file1.txt", "Bad_position_in_run_file2.txt");
 }
 
+namespace {
+const char* const pcstrCompletedRunFileNames[] = {"completed_run_file.txt", "completed_run_file1.txt",
+                                                  "completed_run_file2.txt"};
+
+// The last steps of a retirement, once the run file also bears the completed name: the position
+// file goes first, then the run file's own name.
+void voiFinishRetirement(const std::string& runFile) {
+    voiKillPoint("retired", runFile);
+    voiDeleteFileDurably(pcstrPositionFileName);
+    voiKillPoint("retired", pcstrPositionFileName);
+    voiDeleteFileDurably(runFile);
+}
+} // namespace
+
 void voiRetireCompletedRunFile() {
-    voiRotateIntoThreeGenerations(pcstrRunFileNames[0], "completed_run_file.txt", "completed_run_file1.txt",
-                                  "completed_run_file2.txt");
-    // Only when "run" was not there: a rename never replaces the file just moved.
-    booRenameWithoutReplacing(pcstrRunFileNames[1], "completed_run_file.txt");
+    // "run" is read when both exist; "run.txt" then waits for the next start.
+    const std::string runFile =
+        booFileOpensForReading(pcstrRunFileNames[0]) ? pcstrRunFileNames[0] : pcstrRunFileNames[1];
+    const std::string completed = pcstrCompletedRunFileNames[0];
+    voiShiftGenerations(completed, pcstrCompletedRunFileNames[1], pcstrCompletedRunFileNames[2]);
+    // The run file gets its completed name as a second link before the position file is deleted:
+    // a kill in between leaves two names of one file, which the next start recognises and
+    // finishes. (A plain rename would leave a position file without its run file, and a new run
+    // file would start at that stale position.)
+    if (link(runFile.c_str(), completed.c_str()) == 0) {
+        voiFinishRetirement(runFile);
+    } else if (errno != EEXIST && booRenameWithoutReplacing(runFile, completed)) {
+        // A file system without hard links: rename, then delete the position file (a kill between
+        // the two leaves a position file without its run file).
+        voiDeleteFileDurably(pcstrPositionFileName);
+    }
+    // When the completed name could not be freed, the run file and its position stay: the next
+    // start reaches the end again and retires it then, without running anything twice.
+}
+
+bool booFinishInterruptedRetirement() {
+    for (const char* runFile : pcstrRunFileNames)
+        if (booSameFile(runFile, pcstrCompletedRunFileNames[0])) {
+            voiFinishRetirement(runFile);
+            return true;
+        }
+    return false;
 }
 
 int32_t SConsole::i32GetCurrentPositionInRunFile() {
@@ -165,10 +209,11 @@ bool SConsole::booSaveCurrentPositionInRunFile() {
     return eeGuard(EEGuardSite("SConsole::booSaveCurrentPositionInRunFile",
                                "Unspecified error in SConsole::booSaveCurrentPositionInRunFile! "),
                    false, [&] {
-                       std::ofstream out(pcstrPositionFileName, std::ios::binary | std::ios::trunc);
-                       out << strPositionFileText(poi32CharsReadFromDefaultRunTotal, strGetTimeStamp());
-                       out.flush();
-                       if (!out.good())
+                       // Replaced whole: a kill while saving leaves the old position or the new
+                       // one, never an empty file that would restart the run file from the top.
+                       if (!booReplaceFileAtomically(
+                               pcstrPositionFileName,
+                               strPositionFileText(poi32CharsReadFromDefaultRunTotal, strGetTimeStamp())))
                            throw EEWarnHardwareSystem(
                                "position_in_run_file.txt-file could not be written in current directory");
                        return true;
@@ -184,6 +229,10 @@ std::string SConsole::strGetNextCommandFromFile() {
     } holder{ppfilDefaultRun, nullptr};
     try {
         poi32CharsReadFromDefaultRunTotal = 0;
+        if (booFinishInterruptedRetirement()) {
+            Out(strRunFileCompletedMessage() + "\n");
+            return " failed!";
+        }
         for (const char* name : pcstrRunFileNames) {
             holder.stream = std::make_unique<std::ifstream>(name, std::ios::binary);
             if (holder.stream->is_open()) break;
@@ -212,11 +261,8 @@ std::string SConsole::strGetNextCommandFromFile() {
             return " failed!";
         case SRunFileCommand::enuEndOfRunFile:
             if (!read.strLimitMessage.empty()) Out(read.strLimitMessage + "\n");
-            voiRetireCompletedRunFile();
-            Out(std::string("Current run-file has been completed. Files are renamed and "
-                            "completed_run_file2.txt has been deleted, if it was in the simulators folder.") +
-                "\n");
-            voiDeleteFile(pcstrPositionFileName);
+            voiRetireCompletedRunFile(); // deletes the position file, too
+            Out(strRunFileCompletedMessage() + "\n");
             return " failed!";
         }
     } catch (...) {

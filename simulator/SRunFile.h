@@ -43,6 +43,12 @@ bool booParsePositionFile(std::istream& in, int32_t& position);
 // The complete position file for `position`, stamped with `timeStamp`.
 std::string strPositionFileText(int32_t position, const std::string& timeStamp);
 
-// Rotations: rejected position files and completed run files, newest first.
+// Rotations: rejected position files and completed run files, newest first. Retiring the run
+// file that was read ("run" when both exist) also deletes the position file.
 void voiRotateRejectedPositionFile();
 void voiRetireCompletedRunFile();
+// A retirement that a kill cut short (the run file and "completed_run_file.txt" are one file) is
+// finished: true when there was one.
+bool booFinishInterruptedRetirement();
+// "Current run-file has been completed. ..."
+std::string strRunFileCompletedMessage();

@@ -1,11 +1,17 @@
-// m317key: makes simulate commands ("keys") for model317 and grades the result records of a
-// results file or an intermediate results file, with the simulator's own checksum and checker.
+// m317key: makes simulate commands ("keys") for model317, grades the result records of a results
+// file or an intermediate results file with the simulator's own checksum and checker, and
+// summarises any number of mailed results files into a table and a figure.
 #include "M317Glob.h"
 #include "M317ResultChecker.h"
+#include "M317ResultRecord.h"
 #include "M317SimulateKey.h"
+#include "M317Summary.h"
+#include "M317SummaryPlot.h"
+#include "M317SummaryReport.h"
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -22,6 +28,7 @@ const char* const pcstrHelp =
     "Usage:\n"
     "  m317key make K Ri Ub Sb dmeb Ur Sr dmer Cend Tend rfcID rndseed\n"
     "  m317key check FILE\n"
+    "  m317key summary [-o FOLDER] FILE_OR_FOLDER...\n"
     "  m317key --help\n"
     "\n"
     "make   prints one simulate command for model317, framed by \"&\" and \"#\", ready to be\n"
@@ -45,8 +52,20 @@ const char* const pcstrHelp =
     "       prints one line per record: its number, its line in the file and its quality\n"
     "       (\"OK...\", \"NearOK...\", \"BadCRC \", \"NoResultError\", \"NumberReadError...\", ...).\n"
     "\n"
-    "Exit status: 0 when the key was made or every record is OK; 1 when a record is not OK or\n"
-    "the file holds no record; 2 on wrong usage or an unreadable file.\n";
+    "summary\n"
+    "       reads every results file given and every file in the folders given (and below),\n"
+    "       grades each record as check does and keeps the OK ones: a record sent twice counts\n"
+    "       once, a history (same parameters and seed) counts once however many machines\n"
+    "       computed it, an intermediate record only when nothing further of its history came.\n"
+    "       Histories are grouped by parameter set (K Ri Ub Sb Ur Sr Cend Tend). Writes\n"
+    "       FOLDER/m317_summary.csv (one row per set: click times with 95% confidence\n"
+    "       interval, click rate, extinction, final fitness, the engine's predictions) and\n"
+    "       FOLDER/m317_summary.svg (click rate against the parameter that varies, and the\n"
+    "       fitness clicks of one history); FOLDER is the current folder unless -o names one.\n"
+    "\n"
+    "Exit status: 0 when the key was made, every record is OK, or the summary was written; 1\n"
+    "when a record is not OK, the file holds no record, or no record was usable for a summary;\n"
+    "2 on wrong usage or an unreadable file or folder.\n";
 
 // A whole argument as a finite number.
 bool booParseArgument(const std::string& text, double& value) {
@@ -112,6 +131,53 @@ int i32Check(const std::string& fileName) {
     return allOK ? i32ExitOK : i32ExitNotOK;
 }
 
+int i32Summary(int argc, char** argv) {
+    std::filesystem::path folder = ".";
+    std::vector<std::string> paths;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument != "-o") {
+            paths.push_back(argument);
+        } else if (i + 1 < argc) {
+            folder = argv[++i];
+        } else {
+            std::cerr << "m317key summary: -o needs a folder\n";
+            return i32ExitUsage;
+        }
+    }
+    if (paths.empty()) {
+        std::cerr << "m317key summary: name at least one results file or folder\n\n" << pcstrHelp;
+        return i32ExitUsage;
+    }
+    M317SummaryCollector collector;
+    for (const std::string& path : paths) {
+        if (!collector.booAddPath(path)) {
+            std::cerr << "m317key summary: \"" << path << "\" does not exist\n";
+            return i32ExitUsage;
+        }
+    }
+    const M317Summary summary = collector.Finish();
+    std::cout << strSummaryAccount(summary);
+    if (summary.uovecHistories.empty()) {
+        std::cerr << "m317key summary: no usable result record (an OK record of a world history) was found; "
+                     "nothing written\n";
+        return i32ExitNotOK;
+    }
+    std::cout << "\n" << strSummaryTerminalTable(summary);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path csv = folder / "m317_summary.csv", svg = folder / "m317_summary.svg";
+    for (const auto& [path, text] :
+         {std::pair{csv, strSummaryCSV(summary)}, std::pair{svg, strSummarySVG(summary)}}) {
+        if (!booRewriteFile(path.string(), text)) {
+            std::cerr << "m317key summary: cannot write \"" << path.string() << "\"\n";
+            return i32ExitUsage;
+        }
+    }
+    std::cout << "\nwrote " << csv.string() << " and " << svg.string() << "\n";
+    return i32ExitOK;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +188,7 @@ int main(int argc, char** argv) {
     }
     if (command == "make") return i32Make(argc, argv);
     if (command == "check" && argc == 3) return i32Check(argv[2]);
+    if (command == "summary") return i32Summary(argc, argv);
     std::cerr << pcstrHelp;
     return i32ExitUsage;
 }

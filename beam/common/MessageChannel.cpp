@@ -97,6 +97,7 @@ void askToContinue(const std::string& text) {
         return;
     const std::string question = "Continue (Y/N/These/All)? ";
     show(question);
+    platform::console::discardTypeAhead(); // a line feed typed earlier is no answer
     int key = readKey();
     if (c.mode == RunMode::Graphics && (key == 27 || key == 'q' || key == 'Q')) key = 'n';
     switch (std::tolower(key)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/MessageBand.h"
+#include "display/DisplaySettings.h"
 
 namespace trakona {
 
@@ -47,6 +48,8 @@ public:
     virtual void prepareRfLegend() = 0;
     virtual void loadSettings(const std::string& file) = 0;
     virtual void saveSettings(const std::string& file) const = 0;
+    // The preferences as loaded (defaults before loading).
+    virtual DisplaySettings preferences() const = 0;
     // Prepares the view of a new run; restored tells whether it continues an auto-saved one.
     virtual void prepareRun(bool restored) = 0;
     virtual void drawStatus(const RunStatus& status) = 0;
@@ -54,6 +57,9 @@ public:
     // Reads the keys typed since the last frame, applies them to controls and reports whether
     // the user asked to quit.
     virtual bool handleKeyboard(FrameControls& controls) = 0;
+    // Waits up to `seconds` for the user, returning early when a key is typed: the pace of frames
+    // that compute nothing.
+    virtual void waitForInput(double seconds) = 0;
     virtual void refreshPalette() = 0;
     // Whether the key with this virtual-key code is held (or was typed since the last frame).
     virtual bool keyDown(int virtualKey) = 0;

@@ -57,6 +57,11 @@ bool TerminalDisplay::open(int, int, const std::string& title) {
     return true;
 }
 
+void TerminalDisplay::loadSettings(const std::string& file) {
+    settings_.load(file);
+    help_ = settings_.helpAtStart;
+}
+
 void TerminalDisplay::prepareRun(bool restored) {
     status_.clear();
     notice_.clear();
@@ -233,6 +238,10 @@ void TerminalDisplay::present() {
     std::fflush(stdout);
     // The next frame starts from a cleared status area; the band keeps its lines.
     status_.clear();
+}
+
+void TerminalDisplay::waitForInput(double seconds) {
+    platform::console::waitForInput(static_cast<int>(seconds * 1000));
 }
 
 int TerminalDisplay::waitKey() {

@@ -26,14 +26,16 @@ public:
     void selectFont(const std::string& name) override { font_ = name; }
     void setProfileFont(const std::string&) override {}
     void prepareRfLegend() override {}
-    void loadSettings(const std::string& file) override { settings_.load(file); }
+    void loadSettings(const std::string& file) override;
     void saveSettings(const std::string& file) const override { settings_.save(file); }
+    DisplaySettings preferences() const override { return settings_; }
     void prepareRun(bool restored) override;
     void drawStatus(const RunStatus& status) override;
     void drawNotice(const std::string& text) override { notice_ = text; }
     void bandText(const std::string& text, bool update) override;
     bool handleKeyboard(FrameControls& controls) override;
     void present() override;
+    void waitForInput(double seconds) override;
     void refreshPalette() override { palette_ = (palette_ + 1) % 6; }
     bool processMessages() override;
     bool keyDown(int virtualKey) override { return typed_.count(virtualKey) > 0; }

@@ -23,6 +23,10 @@ void TextDisplay::bandText(const std::string& text, bool update) {
     if (update) platform::console::clearToEndOfLine();
 }
 
+void TextDisplay::waitForInput(double seconds) {
+    platform::sleepMilliseconds(static_cast<long long>(seconds * 1000)); // there are no keys to wait for
+}
+
 int TextDisplay::waitKey() {
     return platform::console::readKey();
 }

@@ -20,12 +20,14 @@ public:
     void prepareRfLegend() override {}
     void loadSettings(const std::string& file) override { settings_.load(file); }
     void saveSettings(const std::string& file) const override { settings_.save(file); }
+    DisplaySettings preferences() const override { return settings_; }
     void prepareRun(bool) override {}
     void drawStatus(const RunStatus& status) override;
     void drawNotice(const std::string&) override {}
     void bandText(const std::string& text, bool update) override;
     bool handleKeyboard(FrameControls&) override { return false; }
     void present() override {}
+    void waitForInput(double seconds) override;
     void refreshPalette() override {}
     bool processMessages() override { return false; }
     bool keyDown(int) override { return false; }

@@ -34,8 +34,7 @@ struct CishVariable {
 // more is executed:
 //   text length  "[FATAL] Cish text of N characters is longer than the limit of M"
 //   tokens       "[FATAL] Cish text has more than N tokens"
-//   parse work   "[FATAL] Cish code too complex to parse (more than N steps)" (long runs of comments
-//                separated only by white space make reduction quadratic)
+//   parse work   "[FATAL] Cish code too complex to parse (more than N steps)"
 //   depth        "[FATAL] Cish code nested deeper than N levels" (expressions nest by recursion; about
 //                2 KB of stack per level in sanitizer builds, far less otherwise)
 //   steps        "[FATAL] Cish code did not finish within N steps (endless loop?)"

@@ -388,10 +388,26 @@ private:
     const uint64_t limit_;
 };
 
+// Whether the grammar deletes comments before anything else: its first rule removes them, alone at
+// its precedence, and no word of another rule matches a comment node. Then every comment goes
+// before any other reduction, and dropping them all at once saves a pass and a re-marking walk per
+// comment, which over a lattice of comment lines would grow with every line.
+bool commentsGoFirst(const std::vector<CishOp>& ops) {
+    if (ops.empty() || ops[0].s != "Comment" || !ops[0].out.empty() ||
+        (ops.size() > 1 && ops[1].prec == ops[0].prec))
+        return false;
+    for (std::size_t i = 1; i < ops.size(); ++i)
+        for (const auto& e : ops[i].elements)
+            if (e.kind == CishPatternElement::Word && std::string_view("Comment").starts_with(e.text))
+                return false;
+    return true;
+}
+
 } // namespace
 
 bool cishReduce(Cish* env, std::vector<std::unique_ptr<CishNode>>& nodes, const std::vector<CishOp>& ops,
                 uint64_t workLimit) {
+    if (commentsGoFirst(ops)) std::erase_if(nodes, [](const auto& n) { return n->type() == "Comment"; });
     Reducer reducer(env, nodes, ops, workLimit);
     const bool finished = reducer.run();
     nodes = reducer.result();

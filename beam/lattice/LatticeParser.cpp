@@ -57,6 +57,18 @@ std::string normalForm(std::string_view text) {
     return out;
 }
 
+// Whether two elements are the same definition: kind, type and attributes in order.
+bool sameElement(const Cell& a, const Cell& b) {
+    if (!a.isElement() || !b.isElement() || a.kind != b.kind || a.type != b.type ||
+        a.attributes.size() != b.attributes.size())
+        return false;
+    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
+        const Attribute &x = a.attributes[i], &y = b.attributes[i];
+        if (x.name != y.name || x.kind != y.kind || x.number != y.number || x.text != y.text) return false;
+    }
+    return true;
+}
+
 const ParseFormat& parameterFormat() {
     static const ParseFormat f = ParseFormat::parse("Parameter Value");
     return f;
@@ -126,13 +138,20 @@ ParseFormat builtInFormat(std::string_view elementName) {
     return ParseFormat::parse(spec);
 }
 
+std::string mirrorName(std::string_view name) {
+    const std::size_t plain = name.size() - std::min(name.size(), kMirrorSuffix.size());
+    if (plain > 0 && name.substr(plain) == kMirrorSuffix) return std::string(name.substr(0, plain));
+    return std::string(name) + std::string(kMirrorSuffix);
+}
+
 std::string genomeParameterName(std::string_view elementName, const ParseFormat& format, std::size_t field) {
     const std::string& name = format.fields[field].name;
     if (equalsIgnoringCase(name, "Value")) return std::string(elementName);
     for (std::size_t len = 1; len < name.size(); ++len) {
         const std::string_view prefix(name.data(), len);
         bool shared = false;
-        for (std::size_t other = 1; other < format.fields.size() && !shared; ++other)
+        // The type name is the format's first field and counts as one of the others.
+        for (std::size_t other = 0; other < format.fields.size() && !shared; ++other)
             if (other != field && format.fields[other].name.size() >= len &&
                 equalsIgnoringCase(std::string_view(format.fields[other].name).substr(0, len), prefix))
                 shared = true;
@@ -141,11 +160,11 @@ std::string genomeParameterName(std::string_view elementName, const ParseFormat&
     return std::string(elementName) + name;
 }
 
-LatticeParser::LatticeParser(Genome& genome, Publish publish, std::string* log)
-    : genome_(genome), publish_(std::move(publish)), log_(log) {}
+LatticeParser::LatticeParser(Genome& genome, Publish publish, Log log)
+    : genome_(genome), publish_(std::move(publish)), log_(std::move(log)) {}
 
 void LatticeParser::logLine(const std::string& line) {
-    if (log_) *log_ += line;
+    if (log_) log_(line);
 }
 
 void LatticeParser::fatal(const std::string& text) {
@@ -267,11 +286,7 @@ std::shared_ptr<Cell> LatticeParser::parse(std::string_view text) {
 }
 
 std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
-    if (log_) {
-        *log_ += '\'';
-        log_->append(text);
-        *log_ += "'\n";
-    }
+    if (log_) logLine("'" + std::string(text) + "'\n");
     if (text.empty() || aborted_) return nullptr;
     if (depth > kMaxDepth) {
         fatal("[FATAL] Lattice statement nested too deeply");
@@ -320,8 +335,11 @@ std::shared_ptr<Cell> LatticeParser::parseAt(std::string_view text, int depth) {
     if (!defined(cell.get())) {
         const auto it = byName_.find(lowerName(cell->name));
         if (it != byName_.end() && !it->second.empty()) {
-            show("[WARNING] Element '" + cell->name + "' overwritten");
-            removeCell(it->second.back().get());
+            // Defining a name again with the very same values (as the component listing does
+            // for every position of a cell) overwrites nothing worth a question.
+            const Cell& old = *it->second.back();
+            if (!sameElement(old, *cell)) show("[WARNING] Element '" + cell->name + "' overwritten");
+            removeCell(&old);
         }
         addCell(cell);
     }
@@ -458,6 +476,7 @@ std::shared_ptr<Cell> LatticeParser::list(std::string_view text, int depth) {
     std::unordered_set<const Cell*> seen;
     for (auto it = result->children.rbegin(); it != result->children.rend(); ++it) {
         if (seen.insert(it->get()).second) continue;
+        if (!roomFor(1)) return nullptr;
         auto copy = deepCopy(**it);
         addCell(copy);
         *it = std::move(copy);
@@ -472,17 +491,21 @@ std::shared_ptr<Cell> LatticeParser::mirror(std::string_view text, std::string_v
     if (inner->isElement()) {
         const bool straight = inner->has("angle") || equalsIgnoringCase(inner->type, "drift");
         if (straight && inner->number("angle") == 0) return inner;
-        auto image = Cell::element(std::string(text), inner->type);
+        auto image = Cell::element(mirrorName(inner->name), inner->type);
         image->kind = inner->kind;
         image->attributes = inner->attributes;
         image->negate("angle");
+        // The image made before is found by its name while it still fits.
+        if (auto made = findCell(image->name); made && sameElement(*made, *image)) return made;
+        if (!roomFor(1)) return nullptr;
         return image;
     }
     auto image = Cell::composite(std::string(text));
     const auto children = inner->children; // parsing may change the cell list, not this copy
     for (const auto& child : children) {
-        const std::string statement =
-            !child->name.empty() && child->name[0] == '~' ? child->name.substr(1) : "~" + child->name;
+        // An image's image is the cell it was made from.
+        const std::string back = mirrorName(child->name);
+        const std::string statement = back.size() < child->name.size() ? back : "~" + child->name;
         auto mirrored = parseAt(statement, depth + 1);
         if (aborted_ || limitReported_) return nullptr;
         if (mirrored && !appendItem(*image, mirrored)) return nullptr;

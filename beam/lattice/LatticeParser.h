@@ -40,8 +40,14 @@ struct ParseFormat {
 ParseFormat builtInFormat(std::string_view elementName);
 
 // The genome parameter name of a field: the element name followed by the shortest prefix of the
-// field name that no other field of the format shares (nothing for a field called "Value").
+// field name that no other field of the format, the type name included, shares (nothing for a
+// field called "Value").
 std::string genomeParameterName(std::string_view elementName, const ParseFormat& format, std::size_t field);
+
+// The name of an element's mirror image ("~B1" gives "B1_mirror", and the image of "B1_mirror" is
+// "B1" again). Being a plain name, it makes the component listing re-create the image.
+inline constexpr std::string_view kMirrorSuffix = "_mirror";
+std::string mirrorName(std::string_view name);
 
 inline constexpr float kProgramVersionNumber = 4.44f; // the number in "v4.44d"
 
@@ -50,8 +56,11 @@ public:
     // Publishes an element's field value as a variable of the lattice's code (name, value).
     using Publish = std::function<void(const std::string& name, double value)>;
 
-    // The log receives the parse report lines when it is not null.
-    LatticeParser(Genome& genome, Publish publish, std::string* log = nullptr);
+    // Receives the lines of the parse report as they are made.
+    using Log = std::function<void(std::string_view line)>;
+
+    // The log, when given, receives the parse report.
+    LatticeParser(Genome& genome, Publish publish, Log log = {});
 
     // The statement splitter: takes the next piece of lattice text; returns 1 once a control
     // command has aborted the interpretation, else 0.
@@ -76,10 +85,13 @@ public:
     // holding its Value.
     std::shared_ptr<Cell> parametersCell() const;
 
-    // Limits that keep a hostile lattice from exhausting the stack or memory.
+    // Limits that keep a hostile lattice from exhausting the stack or memory: a cell of the
+    // machine takes about a kilobyte, so a few dozen bytes of repetitions and lists must not make
+    // millions of them. Cells counts every cell made and every place of a beamline filled, copies
+    // of repeated cells included.
     static constexpr int kMaxDepth = 200;
-    static constexpr std::size_t kMaxCells = 1'000'000;
-    static constexpr std::size_t kMaxChildren = 200'000;
+    static constexpr std::size_t kMaxCells = 50'000;
+    static constexpr std::size_t kMaxChildren = 50'000;
     // Bytes of the cells a lattice's beamlines hold (each position counted, as the machine will
     // have a copy of each).
     static constexpr std::size_t kMaxCellBytes = std::size_t(256) << 20;
@@ -103,7 +115,7 @@ private:
 
     Genome& genome_;
     Publish publish_;
-    std::string* log_;
+    Log log_;
     // Every cell added, oldest first, with its place in that order; removed ones are skipped.
     std::vector<std::shared_ptr<Cell>> added_;
     std::unordered_map<const Cell*, std::size_t> sequence_;

@@ -14,11 +14,6 @@
 
 namespace trakona {
 
-SimulationHooks& simulationHooks() {
-    static SimulationHooks hooks;
-    return hooks;
-}
-
 Particle& addParticle(Simulation& sim, int species, std::uint32_t id) {
     auto& ps = sim.beam.particles;
     if (ps.size() + 1 > ps.capacity()) {
@@ -52,10 +47,10 @@ void resolveRows(MachineCell& m) {
     m.row = resolveCellType(m.type());
 }
 
-void placeAndSetUp(MachineCell& m, Simulation& sim, Frame& frame, double& arc) {
+void placeAndSetUp(MachineCell& m, Simulation& sim, Frame& frame, double& arc, const SimulationHooks& hooks) {
     if (m.isComposite()) {
         for (std::size_t i = 0; i < m.children.size(); ++i)
-            placeAndSetUp(*m.children[i], sim, frame, arc);
+            placeAndSetUp(*m.children[i], sim, frame, arc, hooks);
         return;
     }
     const Cell& cell = *m.cell;
@@ -66,7 +61,7 @@ void placeAndSetUp(MachineCell& m, Simulation& sim, Frame& frame, double& arc) {
     if (const Attribute* a = cell.attribute("ScatterData")) {
         const std::string value = a->kind == AttributeKind::Text ? a->text : std::string();
         if (const auto path = programFilePath("datafiles", value, "ScatterData of " + cell.name)) {
-            if (simulationHooks().loadScatterData) m.scatter = simulationHooks().loadScatterData(*path);
+            if (hooks.loadScatterData) m.scatter = hooks.loadScatterData(*path);
         }
     }
     if (const CellType* row = resolveCellType(cell.type)) {
@@ -129,7 +124,7 @@ void trimSolenoidBoxes(MachineCell& machine) {
     }
 }
 
-void BLfromcell(Simulation& sim, const Frame& initial) {
+void BLfromcell(Simulation& sim, const Frame& initial, const SimulationHooks& hooks) {
     if (!sim.machine) {
         show("BLfromcell says: \"That's NULL, you fool.\"");
         return;
@@ -142,7 +137,7 @@ void BLfromcell(Simulation& sim, const Frame& initial) {
     sim.beam.active = 0;
     Frame frame = initial;
     double arc = 0;
-    placeAndSetUp(machine, sim, frame, arc);
+    placeAndSetUp(machine, sim, frame, arc, hooks);
     setBoxes(machine, kSpeedOfLight * sim.dt * sim.boundsLoop);
     if (!machine.isComposite()) {
         show("[FATAL] machine cell is not Composite in BLfromcell: don't know what's going on");
@@ -154,7 +149,7 @@ void BLfromcell(Simulation& sim, const Frame& initial) {
     buildProximityGrid(machine, sim.gridDivisions);
     const bool rf = std::any_of(machine.children.begin(), machine.children.end(),
                                 [](const auto& c) { return equalsIgnoringCase(c->type(), "RF"); });
-    if (rf && simulationHooks().setRfPhases) simulationHooks().setRfPhases(sim);
+    if (rf && hooks.setRfPhases) hooks.setRfPhases(sim);
     std::erase_if(machine.children, [](const auto& c) { return c->kind() == CellKind::Inactive; });
     std::erase_if(machine.cell->children, [](const auto& c) { return !c || c->kind == CellKind::Inactive; });
     forEachElement(machine, [](MachineCell& c) { c.loss.clear(); });

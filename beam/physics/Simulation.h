@@ -50,16 +50,12 @@ struct Simulation {
 // active prefix. Returns the new particle (valid until the beam grows again).
 Particle& addParticle(Simulation& sim, int species, std::uint32_t id);
 
-// Places the machine's elements in space starting from `initial`, binds them to their cell types,
-// gives them their run-time data and sets them up, gives them bounding boxes, builds the
-// proximity grid and removes inactive cells (from the machine and from its parsed cell).
-void BLfromcell(Simulation& sim, const Frame& initial = Frame{});
-
 // Adjusts the boxes of the top-level solenoids so that neighbouring solenoids do not overlap
 // while keeping each one's own coil inside.
 void trimSolenoidBoxes(MachineCell& machine);
 
-// Loaders that the tracking and component parts provide; empty ones do nothing.
+// Loaders and tracking that the tracking and component parts provide; empty ones do nothing.
+// The run's operations own them and hand them to building and tracking.
 struct SimulationHooks {
     // Scattering tables of a data file (path below "datafiles/").
     std::function<std::shared_ptr<const ScatterData>(const std::string& path)> loadScatterData;
@@ -70,7 +66,12 @@ struct SimulationHooks {
     // One time step of tracking on up to `threads` threads.
     std::function<void(Simulation&, int threads)> trackStep;
 };
-SimulationHooks& simulationHooks();
+
+// Places the machine's elements in space starting from `initial`, binds them to their cell types,
+// gives them their run-time data and sets them up (scattering tables from hooks.loadScatterData),
+// gives them bounding boxes, builds the proximity grid, sets RF phases (hooks.setRfPhases) and
+// removes inactive cells (from the machine and from its parsed cell).
+void BLfromcell(Simulation& sim, const Frame& initial = Frame{}, const SimulationHooks& hooks = {});
 
 // Releases the machine and the beam.
 void freeSimulation(Simulation& sim);

@@ -139,18 +139,26 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     return reached;
 }
 
-void installTracking() {
+void registerComponentTypes() {
     registerSolenoid(*cellTypeRow("solenoid"));
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
     registerAbsorber(*cellTypeRow("blockage"));
     registerAperture(*cellTypeRow("-aperture"));
-    SimulationHooks& hooks = simulationHooks();
+}
+
+SimulationHooks trackingHooks() {
+    SimulationHooks hooks;
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     hooks.trackStep = [](Simulation& sim, int threads) {
         setTrackingThreadCount(threads);
         trackOneStep(sim, true, TrackMethod::Normal, threads);
     };
+    return hooks;
+}
+
+void installTracking() {
+    registerComponentTypes();
 }
 
 CrossingOp& synchronousRfCrossing() {

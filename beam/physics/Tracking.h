@@ -56,8 +56,12 @@ void trackThread(const ThreadRecord& record);
 double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation& sim, TrackMethod method,
                        bool scattering);
 
-// Fills the rows of the component types in the cell-type table and the tracking hooks of
-// simulation building (scatter data, one step of tracking); calling it again changes nothing.
+// Fills the rows of the component types in the cell-type table; calling it again changes nothing.
+void registerComponentTypes();
+// What the tracker provides to simulation building and the run: scatter data and one step.
+SimulationHooks trackingHooks();
+// The component rows, for tracking without the run's operations (the run's operations take
+// trackingHooks() as well).
 void installTracking();
 
 // The crossing operation that replaces the RF gaps' own during synchronous-particle tracking

@@ -1,10 +1,12 @@
 #include "platform/Console.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace trakona::platform::console {
@@ -150,6 +152,20 @@ std::pair<int, int> size() {
 int readKey() {
     std::fflush(stdout);
     return withRawInput([] { return readByte(); });
+}
+
+void discardTypeAhead() {
+    if (inputIsTerminal()) tcflush(0, TCIFLUSH);
+}
+
+void waitForInput(int ms) {
+    pollfd p{0, POLLIN, 0};
+    const auto start = std::chrono::steady_clock::now();
+    if (poll(&p, 1, ms) == 1 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    // Nothing to wait for: sleep out the rest, so that callers keep their pace.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (spent.count() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms) - spent);
 }
 
 std::string readLineNoEcho(const std::string& prompt, std::size_t maxChars) {

@@ -34,6 +34,12 @@ std::pair<int, int> size();
 
 // Reads one key without echo; the key's byte, or -1 at the end of input.
 int readKey();
+// Drops what was typed on a terminal and not yet read, so that a question is answered only by
+// keys pressed after it appeared. Input that is not a terminal is left alone.
+void discardTypeAhead();
+// Waits up to ms milliseconds for standard input to have something to read (the whole time when
+// it cannot have: closed, or at its end).
+void waitForInput(int ms);
 // Writes the prompt and reads a line of at most maxChars characters without echo, ended by a
 // carriage return or line feed (further characters are dropped).
 std::string readLineNoEcho(const std::string& prompt, std::size_t maxChars = 8);

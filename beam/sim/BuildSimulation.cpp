@@ -7,6 +7,7 @@
 #include "common/MessageChannel.h"
 #include "common/SettingsList.h"
 #include "lattice/LatticeInterpreter.h"
+#include "physics/ParticleTypes.h"
 #include "physics/Proximity.h"
 #include "platform/Clock.h"
 
@@ -40,11 +41,8 @@ void readRunSettings(const Cell& p, Simulation& sim) {
     for (const auto& a : p.attributes) {
         if (a.name.size() <= 6 || !equalsIgnoringCase(std::string_view(a.name).substr(0, 6), "allow_"))
             continue;
-        const std::string species = a.name.substr(6);
-        const auto& table = speciesTable();
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].name == species)
-                setAllowed(sim.allow, static_cast<int>(i), truncated(p.number(a.name)) != 0);
+        const int species = speciesByName(std::string_view(a.name).substr(6), NameMatch::Exact);
+        if (species >= 0) setAllowed(sim.allow, species, truncated(p.number(a.name)) != 0);
     }
 }
 
@@ -160,7 +158,7 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
     latticeAdjustments(lattice, parsed, sim);
     for (auto it = parsed.children.rbegin(); it != parsed.children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type, "BMagnet")) {
-            if (simulationHooks().loadFieldMaps) simulationHooks().loadFieldMaps(sim, **it);
+            if (options.hooks.loadFieldMaps) options.hooks.loadFieldMaps(sim, **it);
             break;
         }
     insertMomentsApertures(parsed, sim.twissInterval);
@@ -172,7 +170,7 @@ Simulation buildSimulation(const std::string& lattice, Genome& genome, const Bui
         return sim;
     }
     sim.machine = mirrorTree(in.machine);
-    BLfromcell(sim);
+    BLfromcell(sim, Frame{}, options.hooks);
     if (!sim.machine || !sim.machine->isComposite()) return sim;
 
     show("Determining nearby components...");

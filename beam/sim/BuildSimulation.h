@@ -18,6 +18,7 @@ struct BuildOptions {
     std::optional<int> queuedRuns;   // previous runs of a queued result being rechecked
     bool parseReport = false;
     std::string latticeFolder = "lattices";
+    SimulationHooks hooks; // the tracking and component parts' loaders
 };
 
 // The run record for a lattice and genome; its machine is null when the lattice gave none. The

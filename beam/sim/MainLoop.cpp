@@ -19,6 +19,7 @@
 #include "platform/Signals.h"
 #include "platform/System.h"
 #include "sim/AutoSave.h"
+#include "sim/BatteryWatch.h"
 #include "sim/FramePacing.h"
 #include "sim/UserName.h"
 
@@ -26,6 +27,9 @@ namespace trakona {
 
 namespace {
 constexpr int kMaxBuildAttempts = 1000;
+// A frame that computes nothing (paused, or a lattice viewed) waits this long for the user, so
+// that the display shows at about 20 frames a second and the processor stays free.
+constexpr double kIdleFrameSeconds = 0.05;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
 
 // printf-style formatting into a string of any length.
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<Display> display_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> loadBalanceLog_{nullptr, std::fclose};
     AutoSave autoSave_{"autogfx.sav", kVersion};
+    BatteryWatch battery_;
 
     // Frame state.
     FrameControls controls_;
@@ -138,6 +143,8 @@ void MainLoop::initialise() {
             display_ = std::make_unique<TextDisplay>();
             display_->open(0, 0, kTitle);
         }
+        // The display's preferences (help at start, auto view) govern it from its first frame.
+        display_->loadSettings(kDisplaySettingsFile);
         display_->loadFont("font.dat", "normal");
         display_->loadFont("fontsmall.dat", "small");
         display_->setProfileFont("small");
@@ -159,9 +166,6 @@ void MainLoop::initialise() {
                         size, kRtdSize));
     ops_.initTransfer(settings_);
     if (settings_.autoSend || cmd_.sendAndQuit) readUser();
-    if (display_) {
-        display_->loadSettings(kDisplaySettingsFile);
-    }
 }
 
 void MainLoop::readUser() {
@@ -290,8 +294,12 @@ int MainLoop::runLoop() {
             endDisplay();
             return 0;
         }
+        if (cmd_.viewMode && cmd_.mode != RunMode::Graphics) {
+            // Nothing would ever end a run that is neither simulated nor shown.
+            show("Lattice viewing mode needs graphics mode: the lattice was built, nothing more to do");
+            return 0;
+        }
 
-        firstRun = false;
         stopCode_ = 0;
         show("- Starting -");
         if (cmd_.mode == RunMode::Graphics) {
@@ -299,12 +307,16 @@ int MainLoop::runLoop() {
             const auto [w, h] = display_->screenSize();
             mouseCentre_ = {w / 2, h / 2};
             controls_.stepsPerFrame = 1;
-            controls_.autoFrameRate = cmd_.autoFrameRate;
-            controls_.autoView = cmd_.autoView;
+            if (firstRun) {
+                // Later runs keep what the keys made of these.
+                controls_.autoFrameRate = cmd_.autoFrameRate;
+                controls_.autoView = cmd_.autoView && display_->preferences().autoView;
+            }
         } else {
-            std::printf("\n");
+            if (cmd_.mode == RunMode::Console) std::printf("\n"); // background mode writes nothing
             controls_.simulating = true;
         }
+        firstRun = false;
         if (cmd_.viewMode) controls_.simulating = false;
         if (cmd_.outerLoop) sim->setTMax(4e-9);
         const double now = platform::programClock();
@@ -396,6 +408,7 @@ void MainLoop::frame(RunSimulation& sim) {
         if (display_->processMessages() || platform::closeRequested()) stopCode_ = 2;
         display_->present();
         if (paletteRandom_() % 10 == 0) display_->refreshPalette();
+        if (!controls_.simulating && stopCode_ == 0) display_->waitForInput(kIdleFrameSeconds);
     } else if (cmd_.mode == RunMode::Background && platform::closeRequested()) {
         stopCode_ = 2;
     }
@@ -413,12 +426,7 @@ void MainLoop::saveIfDue(RunSimulation& sim, const Design& design, bool force) {
 }
 
 void MainLoop::throttleAndSleep() {
-    if (settings_.sleepOnBattery) {
-        while (platform::acLineStatus() == platform::AcLine::Offline) {
-            show("On battery power, sleeping...");
-            platform::sleepMilliseconds(30000);
-        }
-    }
+    if (settings_.sleepOnBattery && !battery_.sleepWhileOnBattery()) stopCode_ = 2;
     if (settings_.cpuThrottle < 100) {
         const long long ms =
             throttleSleepMs(platform::programClock() - throttleReference_, settings_.cpuThrottle);

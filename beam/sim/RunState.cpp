@@ -19,7 +19,8 @@ std::string writeRunState(const Simulation& sim, const Genome& genome, const Que
     return out.data();
 }
 
-bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue) {
+bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue,
+                  const SimulationHooks& hooks) {
     sim.machine.reset();
     sim.beam = Beam{};
     if (!readSimulationRecord(in, sim) || !readQueueSection(in, queue)) return false;
@@ -39,7 +40,7 @@ bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& q
     reattachApertureOutputs(*sim.machine);
     for (auto it = sim.machine->children.rbegin(); it != sim.machine->children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type(), "BMagnet")) {
-            if (simulationHooks().loadFieldMaps) simulationHooks().loadFieldMaps(sim, *(*it)->cell);
+            if (hooks.loadFieldMaps) hooks.loadFieldMaps(sim, *(*it)->cell);
             break;
         }
     return true;

@@ -15,8 +15,9 @@ std::string writeRunState(const Simulation& sim, const Genome& genome, const Que
 
 // Reads what writeRunState wrote into sim (its machine and beam replaced), genome and queue; every
 // particle moves in the restored machine with its nearby list rebuilt, the field maps of the last
-// top-level "BMagnet" cell are loaded again and the apertures find their output files again.
-// False (the reader failed) when the bytes are damaged or cut short.
-bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue);
+// top-level "BMagnet" cell are loaded again (hooks.loadFieldMaps) and the apertures find their
+// output files again. False (the reader failed) when the bytes are damaged or cut short.
+bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue,
+                  const SimulationHooks& hooks = {});
 
 } // namespace trakona

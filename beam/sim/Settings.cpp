@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,32 @@ void complete(SettingsList& list) {
     list.ensure(key::kFtpOld, "N");
 }
 
+// Largest values the settings accept; beyond them a value is corrected and written back.
+constexpr int kMaxScreenSide = 16384;
+constexpr int kMaxThreads = 1024;
+constexpr int kMaxHours = 100 * 365 * 24;
+constexpr double kMaxAutoSaveSeconds = 1e7;
+constexpr double kMaxResultsMb = 1e7;
+
+// The number of a setting within [low, high]; a value outside (or not a number at all) is
+// corrected to the nearest bound and written back.
+double clampedNumber(SettingsList& list, std::string_view prefix, double low, double high) {
+    const double v = parseDouble(get(list, prefix));
+    const double c = std::isnan(v) ? low : std::clamp(v, low, high);
+    if (c != v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", c);
+        list.setByPrefix(std::string(prefix), buf);
+    }
+    return c;
+}
+int clampedInt(SettingsList& list, std::string_view prefix, int low, int high) {
+    const int v = parseInt(get(list, prefix));
+    const int c = std::clamp(v, low, high);
+    if (c != v) list.setNumber(std::string(prefix), c);
+    return c;
+}
+
 std::int64_t megabytesToBytes(double mb) {
     const double bytes = mb * 1048576.0;
     if (!(bytes == bytes)) return 0; // NaN
@@ -104,9 +131,19 @@ void parseTrialTypeRatios(std::string_view text, std::array<int, kTrialTypeCount
 void applySettings(SettingsList& list, Settings& s) {
     complete(list);
 
+    // A resolution that is no "WxH" of sane sizes becomes "auto".
     const std::string resolution = get(list, "Resolution");
-    if (!equalsIgnoringCase(resolution, "auto"))
-        std::sscanf(resolution.c_str(), "%dx%d", &s.screenWidth, &s.screenHeight);
+    if (!equalsIgnoringCase(resolution, "auto")) {
+        const std::size_t x = resolution.find_first_of("xX");
+        const int w = parseInt(resolution.substr(0, x)),
+                  h = x == std::string::npos ? 0 : parseInt(resolution.substr(x + 1));
+        if (w >= 1 && w <= kMaxScreenSide && h >= 1 && h <= kMaxScreenSide) {
+            s.screenWidth = w;
+            s.screenHeight = h;
+        } else {
+            list.setByPrefix("Resolution", "auto");
+        }
+    }
 
     s.priority = firstLetterUpper(get(list, "Priority"));
     s.processClass = s.priority == 'B' ? platform::ProcessClass::Idle : platform::ProcessClass::Normal;
@@ -116,6 +153,10 @@ void applySettings(SettingsList& list, Settings& s) {
 
     const std::string threads = get(list, "Threads");
     s.threads = equalsIgnoringCase(threads, "auto") ? 0 : parseInt(threads);
+    if (s.threads < 0 || s.threads > kMaxThreads) {
+        s.threads = std::clamp(s.threads, 0, kMaxThreads);
+        list.setByPrefix("Threads", s.threads ? std::to_string(s.threads) : "auto");
+    }
     s.autoSend = yes(get(list, "Auto-send"));
     s.httpUpload = equalsIgnoringCase(get(list, "Results upload method"), "HTTP");
 
@@ -123,25 +164,31 @@ void applySettings(SettingsList& list, Settings& s) {
     const auto comma = proxy.find(',');
     s.useProxy = comma != std::string::npos;
     s.proxyHost = s.useProxy ? proxy.substr(0, comma) : "";
-    s.proxyPort = s.useProxy ? static_cast<std::uint16_t>(parseInt(proxy.substr(comma + 1))) : 0;
+    const int port = s.useProxy ? parseInt(proxy.substr(comma + 1)) : 0;
+    if (s.useProxy && (port < 1 || port > 65535)) {
+        s.useProxy = false;
+        s.proxyHost.clear();
+        list.setByPrefix("Use proxy server", "no");
+    }
+    s.proxyPort = s.useProxy ? static_cast<std::uint16_t>(port) : 0;
 
-    s.autoSaveInterval = parseDouble(get(list, "Auto-save"));
-    s.latticeUpdateHours = parseInt(get(list, "Update lattice"));
-    s.sampleDownloadHours = parseInt(get(list, "Download sample"));
+    s.autoSaveInterval = clampedNumber(list, "Auto-save", 0, kMaxAutoSaveSeconds);
+    s.latticeUpdateHours = clampedInt(list, "Update lattice", 0, kMaxHours);
+    s.sampleDownloadHours = clampedInt(list, "Download sample", 0, kMaxHours);
     if (s.sampleDownloadHours >= 1 && s.sampleDownloadHours <= 5) {
         s.sampleDownloadHours = 6;
         list.setNumber("Download sample", 6);
     }
     s.sampleBehaviour = firstLetterUpper(get(list, "Sample file behaviour"));
     s.sampleUrl = get(list, "Sample file URL");
-    s.resultsMaxBytes = megabytesToBytes(parseDouble(get(list, "Results file maximum size")));
+    s.resultsMaxBytes = megabytesToBytes(clampedNumber(list, "Results file maximum size", 0, kMaxResultsMb));
 
     s.keepMode = firstLetterUpper(get(list, "Keep mode"));
     if (std::string_view("BFLR").find(s.keepMode) == std::string_view::npos || s.keepMode == '\0') {
         s.keepMode = 'B';
         list.setByPrefix("Keep mode", "B");
     }
-    s.keepProportion = static_cast<float>(parseDouble(get(list, "Keep proportion")) * 0.01);
+    s.keepProportion = static_cast<float>(clampedNumber(list, "Keep proportion", 0, 100) * 0.01);
 
     const std::string store = get(list, "Removed results store");
     s.removedStore = equalsIgnoringCase(store, "none") ? "" : store;
@@ -153,7 +200,7 @@ void applySettings(SettingsList& list, Settings& s) {
     s.preferredLattices = get(list, "Preferred lattices").substr(0, 499);
     s.trialRatios = kDefaultTrialRatios;
     parseTrialTypeRatios(get(list, "TrialType ratios"), s.trialRatios);
-    s.particlesPerExtraThread = std::max(1, parseInt(get(list, "Particles per extra thread")));
+    s.particlesPerExtraThread = clampedInt(list, "Particles per extra thread", 1, INT_MAX);
 
     s.rechecks = parseInt(get(list, "Rechecks"));
     if (s.rechecks < 5) {

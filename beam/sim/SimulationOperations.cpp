@@ -28,12 +28,12 @@ Simulation simulationFromTemplate(const SimulationTemplate& t) {
 }
 
 void SimulationRun::trackStep(int threads) {
-    if (!simulationHooks().trackStep) {
+    if (!hooks_.trackStep) {
         show("[FATAL] Tracking is not available in this build");
         sim_.t = sim_.tMax; // the run ends should the channel return
         return;
     }
-    simulationHooks().trackStep(sim_, threads);
+    hooks_.trackStep(sim_, threads);
 }
 
 namespace {
@@ -81,8 +81,9 @@ std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>&
 
 namespace {
 
-BuildOptions buildOptions(const RunContext& ctx) {
+BuildOptions buildOptions(const RunContext& ctx, const SimulationHooks& hooks) {
     BuildOptions o;
+    o.hooks = hooks;
     o.templateRecord = simulationFromTemplate(ctx.simulationTemplate);
     o.params = ctx.commandLine.params;
     o.parseReport = ctx.commandLine.parseReport;
@@ -114,9 +115,9 @@ void SimulationOperations::makeGenome(const RunContext& ctx, Design& design, int
 std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunContext& ctx,
                                                                      const Design& design) {
     const auto genome = design.genome ? design.genome : std::make_shared<Genome>();
-    Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx));
+    Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx, hooks));
     if (!sim.machine) return nullptr;
-    return std::make_unique<SimulationRun>(std::move(sim));
+    return std::make_unique<SimulationRun>(std::move(sim), hooks);
 }
 
 std::string SimulationOperations::saveRun(const RunSimulation& run, const Design& design) {
@@ -130,12 +131,12 @@ std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext
     Simulation sim = simulationFromTemplate(ctx.simulationTemplate);
     auto genome = std::make_shared<Genome>();
     QueueState queue;
-    if (!readRunState(in, sim, *genome, queue)) return nullptr;
+    if (!readRunState(in, sim, *genome, queue, hooks)) return nullptr;
     design.lattice = sim.machine->name();
     design.genome = std::move(genome);
     queue.file = ctx.commandLine.queueFile();
     design.queue = std::move(queue);
-    return std::make_unique<SimulationRun>(std::move(sim));
+    return std::make_unique<SimulationRun>(std::move(sim), hooks);
 }
 
 void SimulationOperations::listComponents(const RunContext& ctx, const std::string& named) {
@@ -148,10 +149,16 @@ void SimulationOperations::listComponents(const RunContext& ctx, const std::stri
         show("[FATAL] No result to list the components of: name a lattice on the command line");
         return;
     }
+    // A listing of an earlier run must not pass for this one's.
+    std::remove("listcomponents.txt");
     makeGenome(ctx, design, -1);
     std::vector<std::pair<std::string, double>> values;
-    Simulation sim = trakona::buildSimulation(design.lattice, *design.genome, buildOptions(ctx), &values);
-    if (!sim.machine) return;
+    Simulation sim =
+        trakona::buildSimulation(design.lattice, *design.genome, buildOptions(ctx, hooks), &values);
+    if (!sim.machine) {
+        show("[FATAL] Lattice " + design.lattice + " gave no machine: listcomponents.txt not written");
+        return;
+    }
     const std::string text =
         old ? oldLatticeListing(values) : dumpCellTree(*sim.machine, ctx.commandLine.listWithCoordinates);
     std::FILE* f = std::fopen("listcomponents.txt", "wt");

@@ -18,10 +18,10 @@ namespace trakona {
 // The run record template with the loop's settings.
 Simulation simulationFromTemplate(const SimulationTemplate& t);
 
-// A built simulation as the run loop drives it; tracking comes from simulationHooks().trackStep.
+// A built simulation as the run loop drives it; tracking comes from the hooks' trackStep.
 class SimulationRun : public RunSimulation {
 public:
-    explicit SimulationRun(Simulation sim) : sim_(std::move(sim)) {}
+    SimulationRun(Simulation sim, SimulationHooks hooks) : sim_(std::move(sim)), hooks_(std::move(hooks)) {}
     void trackStep(int threads) override;
     double time() const override { return sim_.t; }
     double tMax() const override { return sim_.tMax; }
@@ -35,6 +35,7 @@ public:
 
 private:
     Simulation sim_;
+    SimulationHooks hooks_;
 };
 
 // The lines "-l42" writes for a design of the old lattice "v4.2", from the values its genome
@@ -46,6 +47,9 @@ std::string oldLatticeListing(const std::vector<std::pair<std::string, double>>&
 // genome is a random design.
 class SimulationOperations : public RunOperations {
 public:
+    // What the tracking and component parts provide; filled in before the run loop starts.
+    SimulationHooks hooks;
+
     std::vector<std::pair<std::string, int>> cellTypeDataSizes() override;
     std::string chooseLattice(const RunContext& ctx) override;
     void forgetLatticeCache() override;

@@ -6,7 +6,10 @@
 namespace trakona {
 
 TrackingOperations::TrackingOperations() {
-    installTracking();
+    registerComponentTypes();
+    const SimulationHooks tracking = trackingHooks();
+    hooks.loadScatterData = tracking.loadScatterData;
+    hooks.trackStep = tracking.trackStep;
 }
 
 double TrackingOperations::score(const RunSimulation& run) {

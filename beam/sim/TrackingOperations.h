@@ -1,6 +1,6 @@
 // The program's run operations with the tracker in place: the component types and tracking hooks
-// (installTracking), the score of a finished simulation and the merging of the apertures'
-// per-thread output files after a run.
+// (registerComponentTypes, trackingHooks), the score of a finished simulation and the merging of
+// the apertures' per-thread output files after a run.
 #pragma once
 
 #include "sim/SimulationOperations.h"

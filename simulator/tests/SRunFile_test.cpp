@@ -1,4 +1,7 @@
 // Run files and the position file: command extraction, the position file, the rotations.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "M317TempFolder.h"
@@ -159,8 +162,9 @@ TEST_F(RunFileInFolder, CompletedRunFilesKeepThreeGenerations) {
 
 TEST_F(RunFileInFolder, AnUnwritablePositionFileStopsBeforeTheCommandRuns) {
     voiWrite("run", "&a#&b#");
-    // A link into a folder that does not exist: the position file can be neither read nor written.
-    std::filesystem::create_symlink("no such folder/position", pcstrPositionFileName);
+    // A folder where the new position file is written before it replaces the old one: the
+    // position cannot be saved (as root, permissions would not stop the write).
+    std::filesystem::create_directory(std::string(pcstrPositionFileName) + ".tmp");
     const int32_t errors = eConsole.i32GetNumberOfErrors();
     testing::internal::CaptureStdout();
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!");
@@ -175,5 +179,46 @@ TEST_F(RunFileInFolder, AMissingTrailingHashLeavesTheLastCommandUnrunAndRetiresT
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "a");
     EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!");
     EXPECT_TRUE(booExists("completed_run_file.txt"));
+}
+
+TEST_F(RunFileInFolder, ARetirementKilledHalfwayIsFinishedAndANewRunFileStartsAtItsTop) {
+    // Killed after the run file got its completed name, and again after the position file went.
+    for (const char* point : {"retired:run", "retired:position_in_run_file.txt"}) {
+        std::filesystem::remove("completed_run_file.txt");
+        voiWrite("run", "&a#");
+        EXPECT_EXIT(
+            {
+                setenv("M317_TEST_KILL_AT", point, 1);
+                eConsole.strGetNextCommandFromFile();
+                eConsole.strGetNextCommandFromFile(); // the end: retirement
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "")
+            << point;
+        ASSERT_TRUE(booExists("run")) << point;
+        EXPECT_EQ(eConsole.strGetNextCommandFromFile(), " failed!") << point;
+        EXPECT_FALSE(booExists("run")) << point;
+        EXPECT_FALSE(booExists(pcstrPositionFileName)) << point;
+        EXPECT_FALSE(booExists("completed_run_file1.txt")) << point;
+        EXPECT_EQ(strRead("completed_run_file.txt"), "&a#") << point;
+        // A new run file is read from its top, not from the old run file's position 3.
+        voiWrite("run", "&new#");
+        EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "new") << point;
+        std::filesystem::remove("run");
+        std::filesystem::remove(pcstrPositionFileName);
+    }
+}
+
+TEST_F(RunFileInFolder, APositionSaveKilledHalfwayKeepsTheOldPosition) {
+    voiWrite("run", "&a#&b#");
+    EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "a");
+    EXPECT_EXIT(
+        {
+            setenv("M317_TEST_KILL_AT", "replace:position_in_run_file.txt", 1);
+            eConsole.strGetNextCommandFromFile();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(eConsole.strGetNextCommandFromFile(), "b"); // "a" is not repeated
 }
 } // namespace

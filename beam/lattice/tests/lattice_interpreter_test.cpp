@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "common/tests/CapturedMessages.h"
 #include "lattice/LatticeInterpreter.h"
@@ -16,6 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(__FILE__).parent_path() / "../../../examples/trakona/lattices";
+
+// A fresh folder for one test, removed afterwards.
+struct ScratchFolder {
+    fs::path path =
+        fs::temp_directory_path() / ("lattice_interpreter_test_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchFolder() { fs::create_directories(path); }
+    ~ScratchFolder() { fs::remove_all(path); }
+    std::string read(const char* name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
 
 bool said(const CapturedMessages& m, std::string_view part) {
     for (const auto& t : m.texts)
@@ -89,16 +103,17 @@ TEST(LatticeInterpreter, ExamplesInterpretAndRoundTripThroughTheDump) {
         EXPECT_FALSE(r.machine->children.empty()) << name;
         for (const auto& t : m.texts)
             EXPECT_EQ(t.find("[FATAL]"), std::string::npos) << name << ": " << t;
-        // The dump is lattice text that gives the same machine again. Mirror images ("~B1") are
-        // named by their statement and cannot be defined under that name, so the ring is left out.
-        if (name == "fodo_ring") continue;
+        // The dump is lattice text that gives the same machine again, without a question.
+        m.texts.clear();
         Genome again;
         auto back = interpretText(dumpCellTree(*mirrorTree(r.machine)), again, name);
         ASSERT_TRUE(back.machine) << name;
         expectSameMachine(*r.machine, *back.machine);
+        for (const auto& t : m.texts)
+            EXPECT_EQ(t.find("[WARNING]"), std::string::npos) << name << ": " << t;
         ++count;
     }
-    EXPECT_GE(count, 3);
+    EXPECT_GE(count, 4);
 }
 
 TEST(LatticeInterpreter, ExampleMachinesHaveTheirShapes) {
@@ -109,7 +124,7 @@ TEST(LatticeInterpreter, ExampleMachinesHaveTheirShapes) {
     // 3*FODO (12), ARC (3), -FODO (4), ~ARC (3).
     ASSERT_EQ(ring.machine->children.size(), 22u);
     EXPECT_EQ(ring.machine->children[13]->name, "B1");
-    EXPECT_EQ(ring.machine->children[20]->name, "~B1");
+    EXPECT_EQ(ring.machine->children[20]->name, "B1_mirror");
     EXPECT_DOUBLE_EQ(ring.machine->children[20]->number("Angle"),
                      -ring.machine->children[13]->number("Angle"));
     EXPECT_EQ(ring.machine->children[15]->name, "D1"); // -FODO starts with D1
@@ -138,6 +153,58 @@ TEST(LatticeInterpreter, LatticeNamesStayInTheFolder) {
     EXPECT_TRUE(said(m, "Refused file name"));
     EXPECT_FALSE(interpretLattice("missing", g, {}, kExamples.string()).machine);
     EXPECT_TRUE(said(m, "[FATAL] Machine lattice file"));
+}
+
+// The parse report and the text-stream log as they stand on disk when a fatal text is shown: a
+// fatal text may end the program there and then.
+TEST(LatticeInterpreter, ParseReportIsOnDiskWhenAFatalTextIsShown) {
+    const struct {
+        const char* lattice;
+        const char* fatal;
+        const char* reported;
+    } cases[] = {
+        {"D1 1\n%%%\nline: D1;\n", "[FATAL]", "Cannot parse '%%%'"},
+        {"D1 1\n!BOGUS\n", "[FATAL] Unknown control command !BOGUS", "'!BOGUS"},
+        {"#// only a format\n{Drift Length}\n", "[FATAL] parser.machine is still NULL",
+         "Parse format {Drift Length}"},
+    };
+    ScratchFolder dir;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path);
+    for (const auto& c : cases) {
+        fs::remove("PARSEreport.log");
+        fs::remove("parser.parsetextstream.log");
+        std::string report, stream;
+        bool fatal = false;
+        const MessageSink previous = setMessageSink([&](const std::string& text, bool) {
+            if (text.rfind(c.fatal, 0) != 0 || fatal) return;
+            fatal = true;
+            report = dir.read("PARSEreport.log");
+            stream = dir.read("parser.parsetextstream.log");
+        });
+        Genome g;
+        InterpretOptions o;
+        o.parseReport = true;
+        interpretText(c.lattice, g, "bad", o);
+        setMessageSink(previous);
+        EXPECT_TRUE(fatal) << c.lattice;
+        EXPECT_NE(report.find(c.reported), std::string::npos) << c.lattice << report;
+        EXPECT_NE(stream.find("\x95"), std::string::npos) << c.lattice;
+    }
+    fs::current_path(cwd);
+}
+
+TEST(LatticeInterpreter, UpperCaseExtensionIsListedAndOpened) {
+    CapturedMessages m;
+    ScratchFolder dir;
+    std::ofstream(dir.path / "Loud.TXT") << "D1 1\nloud: D1;\n";
+    const std::string folder = dir.path.string();
+    EXPECT_EQ(preferredLattices("none", folder), std::vector<std::string>{"Loud"});
+    Genome g;
+    const auto r = interpretLattice("Loud", g, {}, folder);
+    ASSERT_TRUE(r.machine);
+    EXPECT_EQ(r.machine->children.size(), 1u);
+    EXPECT_FALSE(said(m, "[FATAL]"));
 }
 
 TEST(Lattices, ListingPreferredChoiceAndCache) {

@@ -66,6 +66,18 @@ TEST(LatticeParser, GenomeParameterNamesUseShortestUniquePrefix) {
     EXPECT_EQ(genomeParameterName("x", p, 1), "x");
     const ParseFormat same = ParseFormat::parse("T Field Field");
     EXPECT_EQ(genomeParameterName("a", same, 1), "aField");
+    // The type name is the first field of the format and counts among the others.
+    const struct {
+        const char* format;
+        std::size_t field;
+        const char* name;
+    } typed[] = {
+        {"RF Radius Frequency", 1, "RF1Ra"},         {"RF Radius Frequency", 2, "RF1F"},
+        {"Solenoid Radius Field Length", 1, "RF1R"}, {"Solenoid Radius Field Length", 3, "RF1L"},
+        {"Solenoid Radius Field Sigma", 3, "RF1Si"}, {"Drift Length", 1, "RF1L"},
+    };
+    for (const auto& c : typed)
+        EXPECT_EQ(genomeParameterName("RF1", ParseFormat::parse(c.format), c.field), c.name) << c.format;
 }
 
 TEST(LatticeParser, QuadrupoleWithGenomeParameter) {
@@ -121,7 +133,7 @@ TEST(LatticeParser, MirrorNegatesAnglesOnce) {
         f.run("D1 0.5\nB1: {SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nARC: D1, B1, D1;\nM: ~ARC;\n");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, "M");
-    ASSERT_EQ(names(*m), (std::vector<std::string>{"D1", "~B1", "D1"}));
+    ASSERT_EQ(names(*m), (std::vector<std::string>{"D1", "B1_mirror", "D1"}));
     EXPECT_DOUBLE_EQ(m->children[1]->number("Angle"), -0.3);
     EXPECT_EQ(m->children[1]->type, "SectorBend");
     // The mirrored element is found by name the next time.
@@ -134,12 +146,33 @@ TEST(LatticeParser, MirroredCellMakesEachMirrorImageOnce) {
     f.run("QF1 0.3 1\nD1 0.5\nQD1 0.3 1\nFODO: QF1, D1, QD1, D1;\n");
     auto m = f.parser.parse("~FODO");
     ASSERT_TRUE(m);
-    EXPECT_EQ(names(*m), (std::vector<std::string>{"~QF1", "D1", "~QD1", "D1"}));
+    EXPECT_EQ(names(*m), (std::vector<std::string>{"QF1_mirror", "D1", "QD1_mirror", "D1"}));
     EXPECT_EQ(m->children[0]->type, "Quadrupole");
     EXPECT_DOUBLE_EQ(m->children[0]->number("Length"), 0.3);
     auto again = f.parser.parse("~FODO");
     EXPECT_EQ(again->children[0], m->children[0]);
     EXPECT_EQ(again->children[2], m->children[2]);
+}
+
+// Mirror images have plain names, so that a text naming them defines them again; the image of an
+// image is the original. Defining a name again with the same values asks nothing.
+TEST(LatticeParser, MirrorImagesHavePlainNames) {
+    Fixture f;
+    auto m = f.run("{SectorBend Length Field Angle}\nB1 1 0.2 0.3\n{}\nD1 1\nA: D1, B1;\nM: ~A;\nN: ~M;\n");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(names(*f.parser.findCell("M")), (std::vector<std::string>{"D1", "B1_mirror"}));
+    EXPECT_DOUBLE_EQ(f.parser.findCell("B1_mirror")->number("Angle"), -0.3);
+    ASSERT_EQ(names(*m), (std::vector<std::string>{"D1", "B1"}));
+    EXPECT_EQ(m->children[1], f.parser.findCell("B1"));
+    EXPECT_EQ(f.parser.parse("~B1_mirror"), f.parser.findCell("B1"));
+    EXPECT_EQ(mirrorName("B1"), "B1_mirror");
+    EXPECT_EQ(mirrorName("B1_mirror"), "B1");
+    EXPECT_EQ(mirrorName("_mirror"), "_mirror_mirror");
+
+    f.run("{SectorBend Length Field Angle}\nB1_mirror 1 0.2 -0.3\nB1 1 0.2 0.3\n");
+    EXPECT_FALSE(f.said("overwritten"));
+    f.run("B1 1 0.2 0.4\n");
+    EXPECT_TRUE(f.said("[WARNING] Element 'B1' overwritten"));
 }
 
 TEST(LatticeParser, ParametersAndInlineValues) {
@@ -238,6 +271,22 @@ TEST(LatticeParser, DefinitionsSpanLinesUpToTheirSemicolon) {
     auto m = f.run("D1 1\nD2 2\nLINE: D1,\n  D2,\n  D1;\n");
     ASSERT_TRUE(m);
     EXPECT_EQ(names(*m), (std::vector<std::string>{"D1", "D2", "D1"}));
+}
+
+// Short texts whose repetitions and lists would make hundreds of thousands of cells (copies of
+// repeated cells included) stop at a fatal text with a bounded number of cells.
+TEST(LatticeParser, ShortTextsCannotMakeMillionsOfCells) {
+    const char* texts[] = {
+        "D1 1\nA: 40000*D1;\nB: A,D1;\nC: A,D1;\nD: A,D1;\nE: A,D1;\n",
+        "D1 1\nA: 199000*D1;\nB: A,D1;\nC: A,D1;\nD: A,D1;\nE: A,D1;\n",
+        "HBF1 1 1 0.1\nA: 40000*HBF1;\nB: ~A;\nC: ~B;\nD: ~C;\nE: ~D;\n",
+    };
+    for (const char* text : texts) {
+        Fixture f;
+        f.run(text);
+        EXPECT_TRUE(f.said("[FATAL] The lattice makes more cells")) << text;
+        EXPECT_LE(f.parser.cells().size(), 100'000u) << text;
+    }
 }
 
 TEST(LatticeParser, HugeRepetitionsAreRefused) {

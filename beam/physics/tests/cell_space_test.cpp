@@ -190,7 +190,6 @@ TEST(Proximity, UndefinedExtentsGiveOneGridCell) {
 
 TEST(Simulation, RfPhasesSeeInactiveCellsThatTheGridLeavesOut) {
     CapturedMessages quiet;
-    const SimulationHooks saved = simulationHooks();
     Simulation sim;
     auto sync = element("SP", "Synchronous-particle", {{"Energy", 1}});
     sync->kind = CellKind::Inactive; // as its setup leaves it
@@ -198,15 +197,15 @@ TEST(Simulation, RfPhasesSeeInactiveCellsThatTheGridLeavesOut) {
     ghost->kind = CellKind::Inactive; // "Nonmachine", with a box of its own
     sim.machine = machineOf({sync, ghost, element("RF1", "RF", {{"Radius", 0.1}})});
     std::vector<std::string> seen;
-    simulationHooks().setRfPhases = [&](Simulation& s) {
+    SimulationHooks hooks;
+    hooks.setRfPhases = [&](Simulation& s) {
         for (const auto& c : s.machine->children)
             seen.push_back(c->name());
         for (const auto& list : s.machine->grid->entries)
             for (const MachineCell* c : list)
                 EXPECT_NE(c->kind(), CellKind::Inactive) << c->name();
     };
-    BLfromcell(sim);
-    simulationHooks() = saved;
+    BLfromcell(sim, Frame{}, hooks);
     EXPECT_EQ(seen, (std::vector<std::string>{"SP", "G", "RF1"}));
     ASSERT_EQ(sim.machine->children.size(), 1u);
     EXPECT_EQ(sim.machine->children[0]->name(), "RF1");

@@ -127,6 +127,46 @@ TEST(TrackOneStep, DecayProductsJoinTheActiveParticlesAndDecayedOnesLeave) {
               static_cast<std::ptrdiff_t>(muons));
 }
 
+TEST(ParticleElement, PlacesOneParticleAndLeavesTheMachine) {
+    installTracking();
+    auto machine = Cell::composite("line");
+    auto d = Cell::element("D1", "Drift");
+    d->setNumber("length", 2);
+    auto p = Cell::element("P1", "particle");
+    p->setText("species", "mu-");
+    p->setNumber("x", 0.01);
+    p->setNumber("z", 0.5);
+    p->setNumber("Vy", 1);
+    p->setNumber("Vz", 1);
+    p->setNumber("Energy", 200e6 * kElementaryCharge);
+    p->setNumber("t_start", 3e-9);
+    p->setNumber("id", 7);
+    auto still = Cell::element("MuonP2", "particle"); // species from the name; no direction: along z
+    still->setNumber("Energy", 100e6 * kElementaryCharge);
+    for (auto& c : {d, p, still}) machine->insertChild(-1, c);
+    Simulation sim;
+    sim.machine = mirrorTree(machine);
+    CapturedMessages quiet;
+    BLfromcell(sim);
+    ASSERT_EQ(sim.beam.particles.size(), 2u);
+    const Particle& a = sim.beam.particles[0];
+    EXPECT_EQ(a.species, MuMinus);
+    EXPECT_EQ(a.seed, 7u);
+    // Attribute names ignore case, so x and z are also the offsets X and Z of the component frame
+    // from the entry frame (at the end of D1): the particle sits at entry + 2·(x, y, z).
+    EXPECT_NEAR(norm(a.pos - Vec3{0.02, 0, 3}), 0, 1e-12);
+    EXPECT_NEAR(a.u.y, a.u.z, 1e-6);
+    EXPECT_EQ(a.u.x, 0);
+    EXPECT_NEAR(kineticOfU(a.u, species(MuMinus).restEnergy) / (200e6 * kElementaryCharge), 1, 1e-12);
+    EXPECT_EQ(a.time, 3e-9);
+    const Particle& b = sim.beam.particles[1];
+    EXPECT_EQ(b.species, MuPlus);
+    EXPECT_GT(b.u.z, 0);
+    EXPECT_NEAR(kineticOfU(b.u, species(MuPlus).restEnergy) / (100e6 * kElementaryCharge), 1, 1e-12);
+    ASSERT_EQ(sim.machine->children.size(), 1u); // the particle elements left the machine
+    EXPECT_EQ(sim.machine->children[0]->name(), "D1");
+}
+
 TEST(ReorderActive, ActiveParticlesComeFirstAndDecayedOnesAreDeleted) {
     using S = ParticleState;
     Beam beam;

@@ -26,6 +26,12 @@ public:
         int quitAtFrame = -1; // handleKeyboard asks to quit at this frame (counting from 0)
         int frames = 0;
         std::vector<FrameControls> controls; // as each frame saw them
+        DisplaySettings preferences;         // what loadSettings gives
+        bool loaded = false;
+        // handleKeyboard turns auto frame-rate and auto view off at this frame, as R and A would.
+        int toggleAtFrame = -1;
+        std::vector<double> waits; // waitForInput, with the frame it followed
+        std::vector<int> waitFrames;
     };
     std::shared_ptr<Log> log = std::make_shared<Log>();
     bool opened = true;
@@ -36,7 +42,10 @@ public:
     void selectFont(const std::string&) override {}
     void setProfileFont(const std::string&) override {}
     void prepareRfLegend() override {}
-    void loadSettings(const std::string&) override {}
+    void loadSettings(const std::string&) override { log->loaded = true; }
+    DisplaySettings preferences() const override {
+        return log->loaded ? log->preferences : DisplaySettings{};
+    }
     void saveSettings(const std::string&) const override { ++log->settingsSaved; }
     void prepareRun(bool) override { ++log->prepared; }
     void drawStatus(const RunStatus& s) override { log->statuses.push_back(s); }
@@ -44,9 +53,14 @@ public:
     void bandText(const std::string& text, bool update) override { log->band.push_back({text, update}); }
     bool handleKeyboard(FrameControls& c) override {
         log->controls.push_back(c);
+        if (log->frames == log->toggleAtFrame) c.autoFrameRate = c.autoView = false;
         return log->frames++ == log->quitAtFrame;
     }
     void present() override { ++log->presents; }
+    void waitForInput(double seconds) override {
+        log->waits.push_back(seconds);
+        log->waitFrames.push_back(log->frames - 1);
+    }
     void refreshPalette() override {}
     bool processMessages() override {
         ++log->messages;

@@ -323,6 +323,54 @@ TEST_F(RunLoop, ViewModeNeverSimulatesNorSaves) {
     EXPECT_EQ(display->settingsSaved, 1);
 }
 
+TEST_F(RunLoop, ViewModeOutsideGraphicsEndsAfterBuilding) {
+    for (const char* mode : {"-c", "-b"}) {
+        builds = 0;
+        EXPECT_EQ(run(std::string("-view ") + mode), 0) << mode;
+        EXPECT_EQ(builds, 1) << mode;
+        EXPECT_TRUE(stored.empty()) << mode;
+    }
+    EXPECT_TRUE(shown("Lattice viewing mode needs graphics mode: the lattice was built, nothing more to do"));
+}
+
+// Frames that compute nothing wait for the user instead of drawing as fast as they can; frames
+// that compute never wait.
+TEST_F(RunLoop, FramesWithoutComputingArePaced) {
+    display->quitAtFrame = 4;
+    EXPECT_EQ(run("-view"), 0);
+    EXPECT_EQ(display->waitFrames, (std::vector<int>{0, 1, 2, 3})); // not after the quitting frame
+    for (const double w : display->waits)
+        EXPECT_GE(w, 0.02);
+
+    *display = test::FakeDisplay::Log{};
+    steps = 1000000;
+    display->quitAtFrame = 3;
+    EXPECT_EQ(run(""), 0);
+    EXPECT_TRUE(display->waits.empty());
+}
+
+TEST_F(RunLoop, DisplayPreferencesAndTogglesLastAcrossRuns) {
+    // display.dat turns auto view off from the first frame on.
+    display->preferences.autoView = false;
+    display->quitAtFrame = 0;
+    EXPECT_EQ(run(""), 0);
+    ASSERT_EQ(display->controls.size(), 1u);
+    EXPECT_FALSE(display->controls[0].autoView);
+    EXPECT_TRUE(display->controls[0].autoFrameRate);
+
+    // R and A pressed in the first run stay off in the next one.
+    std::filesystem::remove(dir.file("autogfx.sav"));
+    *display = test::FakeDisplay::Log{};
+    display->toggleAtFrame = 0;
+    display->quitAtFrame = 3; // the first run ends after three single-step frames
+    EXPECT_EQ(run(""), 0);
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(display->controls.size(), 4u);
+    EXPECT_EQ(display->prepared, 2);
+    EXPECT_FALSE(display->controls[3].autoFrameRate);
+    EXPECT_FALSE(display->controls[3].autoView);
+}
+
 TEST_F(RunLoop, ConfigurationSets) {
     EXPECT_EQ(run("-cfg:net"), 0);
     EXPECT_TRUE(shown("Applying predefined configuration settings..."));

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 #include "FakeDisplay.h"
 #include "common/MessageChannel.h"
+#include "platform/Console.h"
 
 using namespace trakona;
 using ::testing::internal::CaptureStderr;
@@ -88,6 +94,43 @@ TEST_F(Channel, WarningAnswers) {
     EXPECT_NE(out.find("Continue (Y/N/These/All)? These"), std::string::npos);
     EXPECT_NE(out.find("Continue (Y/N/These/All)? N"), std::string::npos);
     EXPECT_EQ(exits, std::vector<int>{2});
+}
+
+// A terminal as standard input: a line feed typed before the question is no answer to it, the key
+// pressed after it is.
+TEST_F(Channel, TypeAheadDoesNotAnswerTheQuestion) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios raw{};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(terminal, TCSANOW, &raw);
+    const int savedInput = dup(0);
+    dup2(terminal, 0);
+
+    for (const char* typedBefore : {"\n", "n", "\r\n"}) {
+        exits.clear();
+        ASSERT_GT(write(master, typedBefore, std::strlen(typedBefore)), 0);
+        usleep(20000); // the bytes reach the terminal's input queue
+        MessageChannelHooks hooks;
+        hooks.readKey = [master] {
+            EXPECT_EQ(write(master, "y", 1), 1); // pressed once the question is there
+            return platform::console::readKey();
+        };
+        setMessageChannelHooks(hooks);
+        const std::string out = console([this] { say("[WARNING] Check this"); });
+        EXPECT_TRUE(exits.empty()) << "typed before: " << typedBefore;
+        EXPECT_NE(out.find("Continue (Y/N/These/All)? Y"), std::string::npos) << out;
+    }
+
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(terminal);
+    close(master);
 }
 
 TEST_F(Channel, WarningAllStopsEveryQuestionAndEndOfInputMeansNo) {

@@ -53,10 +53,9 @@ protected:
         std::filesystem::create_directory(dir.path() / "lattices");
         dir.write("lattices/line.txt", "dt=1e-11\nseed=5\n{Solenoid Radius(cm) Field(T) Length(m)}\n"
                                        "S1 [20 40] [1 5] 1\n{Drift Length}\nD1 0.5\nline: S1, D1, S1;\n");
-        saved_ = simulationHooks();
-        // Tracking stands in for the tracker: every step moves the active particles along z and
+        // A stand-in for the tracker: every step moves the active particles along z and
         // draws once from their streams; the last particle stops at step 6, the others at 20.
-        simulationHooks().trackStep = [this](Simulation& sim, int) {
+        trackStep = [this](Simulation& sim, int) {
             for (std::size_t i = 0; i < sim.beam.active; ++i) {
                 Particle& p = sim.beam.particles[i];
                 p.pos.z += 0.01 * static_cast<double>(i + 1);
@@ -77,7 +76,6 @@ protected:
         };
     }
     void TearDown() override {
-        simulationHooks() = saved_;
         std::filesystem::current_path(cwd_);
         std::signal(SIGTERM, SIG_DFL);
         platform::clearCloseRequest();
@@ -87,7 +85,7 @@ protected:
     // give it, and the design comes from the queue.
     struct Operations : SimulationOperations {
         AutoSaveRun& test;
-        explicit Operations(AutoSaveRun& t) : test(t) {}
+        explicit Operations(AutoSaveRun& t) : test(t) { hooks.trackStep = t.trackStep; }
         void takeQueuedResult(const RunContext&, Design& d) override {
             d.lattice = "line";
             d.genome = std::make_shared<Genome>();
@@ -134,10 +132,10 @@ protected:
     std::optional<Snapshot> atSave, atRestore;
     std::vector<std::string> stored;
     std::uint64_t closeAt = 10;
+    std::function<void(Simulation&, int)> trackStep;
 
 private:
     std::filesystem::path cwd_;
-    SimulationHooks saved_;
 };
 
 TEST_F(AutoSaveRun, QuitSavesTheBuiltRunAndTheNextStartResumesIt) {

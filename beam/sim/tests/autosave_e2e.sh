@@ -3,11 +3,11 @@
 # tracks, saves its state, and the next start resumes it from the file and finishes it.
 source "$(dirname "$0")/e2e_common.sh"
 
-# A lattice whose run lasts a few seconds: three muons along 12 km of wide drifts.
+# A lattice whose run lasts a second or two: three muons along 12 km of wide drifts.
 write_lattice() {
     mkdir -p "$dir/lattices"
     cat >"$dir/lattices/long.txt" <<'EOF'
-t_max=3e-5
+t_max=1.5e-5
 dt=1e-11
 seed=7
 decays_off=1

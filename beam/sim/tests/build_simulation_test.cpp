@@ -67,6 +67,36 @@ TEST(BuildSimulation, RunSettingsAndParamSwitches) {
     EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), "Using seed 10+3*2 = 16"), m.texts.end());
 }
 
+TEST(BuildSimulation, AllowParametersNameSpeciesAsTheSpeciesTableDoes) {
+    struct Case {
+        const char* parameter;
+        int species; // -1: none changes
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"allow_nu_mu", NuMu, nullptr},
+        {"allow_NU_MUBAR", NuMuBar, nullptr},
+        {"allow_Muon", MuPlus, nullptr},
+        {"ALLOW_pion", PiPlus, nullptr},
+        {"allow_electron", Electron, nullptr},
+        {"allow_Positron", Positron, nullptr},
+        {"allow_gluon", -1, "[WARNING] Unrecognised particle species 'gluon'"},
+    };
+    LatticeFolder f;
+    for (const auto& c : cases) {
+        CapturedMessages m;
+        f.write("allow", std::string(c.parameter) + "=0\nD1 1\n");
+        Genome g;
+        Simulation sim = buildSimulation("allow", g, f.options());
+        ASSERT_TRUE(sim.machine) << c.parameter;
+        for (int i = 0; i < kSpeciesCount; ++i)
+            EXPECT_EQ(allowed(sim.allow, i), i != c.species) << c.parameter << " species " << i;
+        if (c.warning) {
+            EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), c.warning), m.texts.end()) << c.parameter;
+        }
+    }
+}
+
 TEST(BuildSimulation, MomentsAperturesEveryInterval) {
     auto m = Cell::composite("m");
     for (double len : {0.5, 0.0, 2.0}) {
@@ -115,13 +145,13 @@ TEST(BuildSimulation, ScatterDataNamesStayInDatafiles) {
     f.write("rod", "{Cylinder-blockage Zsize radius ScatterData}\nR1 0.1 0.5 '../../etc/passwd'\nR2 0.1 0.5 "
                    "'ta.dat'\nx: R1, R2;\n");
     std::vector<std::string> loaded;
-    simulationHooks().loadScatterData = [&](const std::string& path) {
+    BuildOptions options = f.options();
+    options.hooks.loadScatterData = [&](const std::string& path) {
         loaded.push_back(path);
         return std::shared_ptr<const ScatterData>();
     };
     Genome g;
-    Simulation s = buildSimulation("rod", g, f.options());
-    simulationHooks().loadScatterData = nullptr;
+    Simulation s = buildSimulation("rod", g, options);
     ASSERT_TRUE(s.machine);
     EXPECT_EQ(loaded, (std::vector<std::string>{"datafiles/ta.dat"}));
     bool refused = false;

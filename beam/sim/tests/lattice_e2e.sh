@@ -60,6 +60,43 @@ expect_rc 0
 expect_in PARSEreport.log "Beamline: D1"
 ok
 
+lattice_case report_fatal
+printf 'D1 1\n%%%%%%\nline: D1;\n' >"$dir/lattices/bad.txt"
+run -parse bad
+expect_rc 1
+expect_in PARSEreport.log "Cannot parse '%%%'"
+expect_in parser.parsetextstream.log "D1 1"
+ok
+
+lattice_case upper_case_extension
+mv "$dir/lattices/single_drift.txt" "$dir/lattices/Loud.TXT"
+run -l loud
+expect_rc 0
+expect_in listcomponents.txt "Loud: "
+ok
+
+lattice_case newer_version
+printf '!MINVER 99\nD1 1\n' >"$dir/lattices/newer.txt"
+echo "an earlier listing" >"$dir/listcomponents.txt"
+run -l newer
+expect_rc 1
+expect_out "[FATAL] Lattice newer gave no machine: listcomponents.txt not written"
+[[ "$out" == *"... Done"* ]] && fail "listing reported done"
+[ -e "$dir/listcomponents.txt" ] && fail "an earlier listing left in place"
+ok
+
+lattice_case background_output
+bytes=$("$dir/trakona" -b -once single_drift </dev/null 2>/dev/null | wc -c)
+[ "$bytes" = 0 ] || fail "background mode wrote $bytes bytes to standard output"
+ok
+
+lattice_case view_outside_graphics
+out=$(timeout 60 "$dir/trakona" -view -c single_drift </dev/null 2>&1)
+rc=$?
+expect_rc 0
+expect_out "Lattice viewing mode needs graphics mode"
+ok
+
 lattice_case outside
 echo "D1 1" >"$top/secret.txt"
 run -l ../../secret

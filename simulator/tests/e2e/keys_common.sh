@@ -53,3 +53,14 @@ wait_for() {
     done
     return 1
 }
+
+# The random seed (input parameter 12) of every record in a file, one per line in file order.
+record_seeds() { awk -F'\t' '/^&ProcessResultM317/ { getline; print $16 }' "$1"; }
+
+# run_killed_at POINT [screen file]: one start of model317 that must kill itself at the test
+# point POINT (M317_TEST_KILL_AT); fails when it ended otherwise.
+run_killed_at() {
+    local status=0
+    M317_TEST_KILL_AT="$1" timeout 60 "$MODEL317" < /dev/null > "${2:-screen.txt}" 2>&1 || status=$?
+    [[ $status == 137 ]] || fail "start with M317_TEST_KILL_AT='$1' ended with status $status, not by SIGKILL"
+}

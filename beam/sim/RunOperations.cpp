@@ -1,11 +1,14 @@
+#include "sim/RunOperations.h"
+
 #include <cstdlib>
 
 #include "common/MessageChannel.h"
 #include "lattice/Lattices.h"
 #include "physics/ParticleTypes.h"
 #include "platform/Files.h"
-#include "sim/RunOperations.h"
 
+// The operations' defaults: what works without the lattice, simulation, optimiser and transfer
+// parts.
 namespace trakona {
 
 std::unique_ptr<Display> RunOperations::openDisplay() {
