@@ -280,7 +280,8 @@ bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine) {
     std::int32_t active = 0, total = 0;
     if (!getI32(in, active) || !getI32(in, total)) return false;
     // Counts the remaining bytes cannot hold are damage, not an allocation request.
-    if (active < 0 || total < active || static_cast<std::size_t>(total) > in.remaining() / kInactiveRecordBytes) {
+    if (active < 0 || total < active ||
+        static_cast<std::size_t>(total) > in.remaining() / kInactiveRecordBytes) {
         in.fail();
         return false;
     }

@@ -40,8 +40,8 @@ struct Particle {
     std::uint32_t draws = 0;     // draws taken from the stream so far
     std::int32_t species = -1;   // index into the species table; −1 until set
     ParticleState state = ParticleState::Active;
-    MachineCell* machine = nullptr; // the machine the particle moves in
-    std::int32_t cellIndex = -1; // top-level cell last found in; −1 before the first search
+    MachineCell* machine = nullptr;   // the machine the particle moves in
+    std::int32_t cellIndex = -1;      // top-level cell last found in; −1 before the first search
     std::vector<MachineCell*> nearby; // components near the particle (refreshed by the tracker)
 
     // Created from (a, b): seed b and stream key H(a, b); a particle created from (0, 0) holds

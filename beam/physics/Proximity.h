@@ -12,7 +12,8 @@
 
 namespace trakona {
 
-inline constexpr int kMaxGridDivisions = 256;
+// At most 128³ grid cells: a damaged auto-save record cannot make a grid of hundreds of megabytes.
+inline constexpr int kMaxGridDivisions = 128;
 
 struct ProximityGrid {
     std::array<int, 3> n{1, 1, 1};                  // grid cells per axis, each at least 1
