@@ -309,8 +309,13 @@ bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine) {
             getU32(in, p.stream);
             getU32(in, p.draws);
         }
-        // A species the table does not have would be looked up out of range by the tracker.
-        if (in.failed() || p.species < 0 || p.species >= speciesCount) {
+        // A species the table does not have would be looked up out of range by the tracker, a
+        // cell index outside the machine likewise; an active particle belongs to the active
+        // prefix and only there.
+        const std::size_t cells = machine ? machine->children.size() : 0;
+        if (in.failed() || p.species < 0 || p.species >= speciesCount || p.cellIndex < -1 ||
+            (p.cellIndex >= 0 && static_cast<std::size_t>(p.cellIndex) >= cells) ||
+            isActive != (i < static_cast<std::size_t>(active))) {
             in.fail();
             beam = Beam{};
             return false;

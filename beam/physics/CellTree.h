@@ -35,7 +35,9 @@ bool readSimulationRecord(ByteReader& in, Simulation& sim);
 void writeBeamBlock(ByteWriter& out, const Beam& beam);
 // Replaces the beam: the first `active` particles of the block are the active prefix; fields a
 // record does not hold keep the values of a particle created from (0, 0); every particle moves in
-// `machine`. False (the reader failed, the beam empty) on damaged or cut-short data.
+// `machine`. False (the reader failed, the beam empty) on damaged or cut-short data: counts the
+// bytes cannot hold, a species the table lacks, a cell index outside the machine, an active
+// particle outside the active prefix or an inactive one inside it.
 bool readBeamBlock(ByteReader& in, Beam& beam, MachineCell* machine);
 
 // The text dump of a cell tree; with coordinates, each element also shows where it starts and

@@ -74,6 +74,10 @@ Crossing crossingSearch(const Surface& f, const Particle& a, double ta, const Pa
         } else {
             t = mid;
         }
+        // A trial that cannot shrink the bracket (an end already lies on the surface to rounding)
+        // bisects instead, so that the end returned is the one just past the surface; the search
+        // ends when not even the middle lies strictly inside.
+        if (!(t > tlo && t < thi)) t = mid;
         if (!(t > tlo && t < thi)) {
             out = hi, tOut = thi;
             return Crossing::Found;

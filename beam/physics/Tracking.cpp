@@ -10,6 +10,8 @@
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/RfSync.h"
+#include "physics/components/Absorber.h"
+#include "physics/components/Aperture.h"
 #include "physics/components/BendingMagnet.h"
 #include "physics/components/ParticleElement.h"
 #include "physics/components/RfGap.h"
@@ -125,8 +127,13 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         }
         if (eventCell) {
             candidate = std::move(best);
-            candidate.time = reached = tBest;
-            if (!candidate.active()) lostIn = eventCell;
+            reached = tBest;
+            // A stopped particle keeps the time field its component gave it (a finish aperture
+            // stores an energy ratio there).
+            if (candidate.active())
+                candidate.time = tBest;
+            else
+                lostIn = eventCell;
         }
     }
     p = std::move(candidate);
@@ -139,6 +146,8 @@ void registerComponentTypes() {
     registerRfGap(*cellTypeRow("RF"));
     registerParticleElement(*cellTypeRow("particle"));
     registerBendingMagnet(*cellTypeRow("bmagnet"));
+    registerAbsorber(*cellTypeRow("blockage"));
+    registerAperture(*cellTypeRow("-aperture"));
     synchronousRfCrossing() = synchronisingRfCrossing();
 }
 
@@ -147,7 +156,10 @@ SimulationHooks trackingHooks() {
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
     hooks.loadFieldMaps = [](Simulation&, const Cell& bmagnet) { loadFieldMaps(bmagnet); };
-    hooks.trackStep = [](Simulation& sim, int threads) { trackOneStep(sim, true, TrackMethod::Normal, threads); };
+    hooks.trackStep = [](Simulation& sim, int threads) {
+        setTrackingThreadCount(threads);
+        trackOneStep(sim, true, TrackMethod::Normal, threads);
+    };
     return hooks;
 }
 

@@ -5,6 +5,7 @@
 #include "common/Ascii.h"
 #include "physics/CellTree.h"
 #include "physics/Proximity.h"
+#include "physics/components/Aperture.h"
 
 namespace trakona {
 
@@ -36,6 +37,7 @@ bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& q
     }
     sim.machine = std::move(machine);
     nearbyThings(std::span<Particle>(sim.beam.particles.data(), sim.beam.active));
+    reattachApertureOutputs(*sim.machine);
     for (auto it = sim.machine->children.rbegin(); it != sim.machine->children.rend(); ++it)
         if (equalsIgnoringCase((*it)->type(), "BMagnet")) {
             if (hooks.loadFieldMaps) hooks.loadFieldMaps(sim, *(*it)->cell);

@@ -14,9 +14,9 @@ namespace trakona {
 std::string writeRunState(const Simulation& sim, const Genome& genome, const QueueState& queue);
 
 // Reads what writeRunState wrote into sim (its machine and beam replaced), genome and queue; every
-// particle moves in the restored machine with its nearby list rebuilt, and the field maps of the
-// last top-level "BMagnet" cell are loaded again (hooks.loadFieldMaps). False (the reader failed)
-// when the bytes are damaged or cut short.
+// particle moves in the restored machine with its nearby list rebuilt, the field maps of the last
+// top-level "BMagnet" cell are loaded again (hooks.loadFieldMaps) and the apertures find their
+// output files again. False (the reader failed) when the bytes are damaged or cut short.
 bool readRunState(ByteReader& in, Simulation& sim, Genome& genome, QueueState& queue,
                   const SimulationHooks& hooks = {});
 

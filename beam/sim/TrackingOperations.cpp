@@ -1,6 +1,7 @@
 #include "sim/TrackingOperations.h"
 
 #include "physics/Tracking.h"
+#include "physics/components/Aperture.h"
 
 namespace trakona {
 
@@ -16,6 +17,10 @@ TrackingOperations::TrackingOperations() {
 double TrackingOperations::score(const RunSimulation& run) {
     const auto* built = dynamic_cast<const SimulationRun*>(&run);
     return built ? trakona::score(built->simulation()) : 0.0;
+}
+
+void TrackingOperations::mergeThreadOutputs() {
+    trakona::mergeThreadOutputs();
 }
 
 } // namespace trakona

@@ -1,5 +1,6 @@
 // The program's run operations with the tracker in place: the component types and tracking hooks
-// (registerComponentTypes, trackingHooks) and the score of a finished simulation.
+// (registerComponentTypes, trackingHooks), the score of a finished simulation and the merging of
+// the apertures' per-thread output files after a run.
 #pragma once
 
 #include "sim/SimulationOperations.h"
@@ -10,6 +11,7 @@ class TrackingOperations : public SimulationOperations {
 public:
     TrackingOperations();
     double score(const RunSimulation& run) override;
+    void mergeThreadOutputs() override;
 };
 
 } // namespace trakona

@@ -17,3 +17,8 @@ set_tests_properties(trakona_tracking_e2e PROPERTIES TIMEOUT 300)
 add_test(NAME trakona_autosave_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/autosave_e2e.sh $<TARGET_FILE:trakona>)
 set_tests_properties(trakona_autosave_e2e PROPERTIES TIMEOUT 120)
+# Apertures, absorbers and output files, and a run stopped by SIGTERM and continued (-b -once).
+add_test(NAME trakona_aperture_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/aperture_e2e.sh $<TARGET_FILE:trakona>
+                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
+set_tests_properties(trakona_aperture_e2e PROPERTIES TIMEOUT 120)
