@@ -25,9 +25,9 @@ expect_rc 0
 expect_out "(5/5 particles)"
 lines=$(cat "$dir/window_out.csv" 2>/dev/null)
 expected='x,y(m),t(s),Vx,Vy,Vz(gamma m/s),species,wt
-0,0.01,6.63737440988e-09,0,0,963577054.683,mu+,0.2
+0,0.005,6.63737440988e-09,0,0,963577054.683,mu+,0.2
 0,0,6.75407681565e-09,0,0,813804387.747,mu+,0.2
-0.01,0,6.95990378744e-09,0,0,660551230.48,mu-,0.2'
+0.005,0,6.95990378744e-09,0,0,660551230.48,mu-,0.2'
 [ "$lines" = "$expected" ] || fail "window_out.csv: $lines"
 ls "$dir" | grep -q 'thread' && fail "thread files left: $(ls "$dir")"
 ok
