@@ -9,15 +9,12 @@
 #include "lattice/LatticeInterpreter.h"
 #include "physics/CellTree.h"
 #include "physics/Simulation.h"
+#include "common/tests/QuietMessages.h"
 
 using namespace trakona;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        setMessageSink([](const std::string&, bool) {});
-        return true;
-    }();
-    (void)quiet;
+    test::quietMessages();
     if (size > 20000) return 0;
     static CishLimits limits = [] {
         CishLimits l;

@@ -6,15 +6,12 @@
 
 #include "common/MessageChannel.h"
 #include "physics/CellTree.h"
+#include "common/tests/QuietMessages.h"
 
 using namespace trakona;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        setMessageSink([](const std::string&, bool) {});
-        return true;
-    }();
-    (void)quiet;
+    test::quietMessages();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ByteReader in(bytes);
     Simulation sim;

@@ -9,15 +9,12 @@
 #include "common/MessageChannel.h"
 #include "physics/Constants.h"
 #include "physics/Integrate.h"
+#include "common/tests/QuietMessages.h"
 
 using namespace trakona;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        setMessageSink([](const std::string&, bool) {});
-        return true;
-    }();
-    (void)quiet;
+    test::quietMessages();
     if (size < 1) return 0;
     const std::size_t split = std::min<std::size_t>(size - 1, data[0] * 4u);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), split);

@@ -8,6 +8,7 @@
 #include "common/MessageChannel.h"
 #include "sim/AutoSave.h"
 #include "sim/RunState.h"
+#include "common/tests/QuietMessages.h"
 
 using namespace trakona;
 
@@ -24,11 +25,7 @@ void readState(std::string_view bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        setMessageSink([](const std::string&, bool) {});
-        return true;
-    }();
-    (void)quiet;
+    test::quietMessages();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string_view payload;
     if (checkAutoSave(bytes, "v4.44d", &payload) == AutoSaveCheck::Valid) readState(payload);
