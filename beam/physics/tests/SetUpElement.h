@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "physics/CellTypes.h"
 #include "physics/Simulation.h"
@@ -17,14 +18,29 @@ struct Attr {
     double value;
 };
 
+// A parsed element with these numeric attributes.
+inline std::shared_ptr<Cell> element(const std::string& name, const std::string& type,
+                                     std::initializer_list<Attr> numbers = {}) {
+    auto c = Cell::element(name, type);
+    for (const Attr& a : numbers) c->setNumber(a.name, a.value);
+    return c;
+}
+
+// The machine tree of a composite of these children.
+inline std::shared_ptr<MachineCell> machineOf(std::vector<std::shared_ptr<Cell>> children,
+                                              const std::string& name = "m") {
+    auto parsed = Cell::composite(name);
+    parsed->children = std::move(children);
+    return mirrorTree(parsed);
+}
+
 // A parsed cell with these numeric attributes (and text ones, name then value) and its machine
 // cell, bound to its row and set up.
 inline std::unique_ptr<MachineCell> setUpElement(const std::string& name, const std::string& type,
                                                  std::initializer_list<Attr> numbers,
                                                  std::initializer_list<std::pair<const char*, const char*>> texts = {}) {
     installTracking();
-    auto parsed = Cell::element(name, type);
-    for (const Attr& a : numbers) parsed->setNumber(a.name, a.value);
+    auto parsed = element(name, type, numbers);
     for (const auto& [k, v] : texts) parsed->setText(k, v);
     auto cell = std::make_unique<MachineCell>(parsed);
     cell->row = resolveCellType(type);

@@ -7,7 +7,6 @@
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/Tracking.h"
-#include "physics/Tracking.h"
 #include "physics/components/Absorber.h"
 #include "common/tests/CapturedMessages.h"
 #include "physics/tests/SetUpElement.h"
@@ -117,17 +116,10 @@ TEST(Absorber, PathsInsideAreExponential) {
     CapturedMessages quiet;
     installTracking();
     Simulation sim;
-    auto machine = Cell::composite("m");
-    auto d1 = Cell::element("D1", "Drift");
-    d1->setNumber("length", 0.1);
-    auto ab = Cell::element("AB", "Cylinder-blockage");
-    ab->setNumber("radius", 0.1);
-    ab->setNumber("length", 1);
-    ab->setNumber("AbsorptionLength", 0.5);
-    auto d2 = Cell::element("D2", "Drift");
-    d2->setNumber("length", 0.2);
-    for (auto& c : {d1, ab, d2}) machine->insertChild(-1, c);
-    sim.machine = mirrorTree(machine);
+    sim.machine = test::machineOf(
+        {test::element("D1", "Drift", {{"length", 0.1}}),
+         test::element("AB", "Cylinder-blockage", {{"radius", 0.1}, {"length", 1}, {"AbsorptionLength", 0.5}}),
+         test::element("D2", "Drift", {{"length", 0.2}})});
     sim.dt = 2e-11;
     sim.decaysOff = true;
     BLfromcell(sim);

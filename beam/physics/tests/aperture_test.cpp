@@ -153,17 +153,10 @@ TEST(Aperture, EnergyWindowGivesActionInsideAndWrongEnergyWithRatiosOutside) {
     // The ratios survive the tracking loop: a stopped particle keeps the time field it was given.
     CapturedMessages quiet;
     Simulation sim;
-    auto machine = Cell::composite("m");
-    auto d1 = Cell::element("D1", "Drift");
-    d1->setNumber("length", 0.5);
-    auto fin = Cell::element("FIN", "finish-aperture");
-    fin->setNumber("radius", 0.3);
-    fin->setNumber("minenergy", 1.6e-11);
-    fin->setNumber("maxenergy", 3.2e-11);
-    auto d2 = Cell::element("D2", "Drift");
-    d2->setNumber("length", 0.5);
-    for (auto& c : {d1, fin, d2}) machine->insertChild(-1, c);
-    sim.machine = mirrorTree(machine);
+    sim.machine = test::machineOf(
+        {test::element("D1", "Drift", {{"length", 0.5}}),
+         test::element("FIN", "finish-aperture", {{"radius", 0.3}, {"minenergy", 1.6e-11}, {"maxenergy", 3.2e-11}}),
+         test::element("D2", "Drift", {{"length", 0.5}})});
     BLfromcell(sim);
     for (const double e : {2.0e-11, 4.0e-11}) {
         Particle& p = addParticle(sim, MuPlus, static_cast<std::uint32_t>(e * 1e12));

@@ -13,6 +13,7 @@
 #include "physics/Frames.h"
 #include "physics/Proximity.h"
 #include "physics/Simulation.h"
+#include "physics/tests/SetUpElement.h"
 
 namespace trakona {
 namespace {
@@ -25,13 +26,7 @@ void expectNear(const Vec3& a, const Vec3& b, double tol = kTol) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-std::shared_ptr<Cell> element(const char* name, const char* type,
-                              std::initializer_list<std::pair<const char*, double>> attrs) {
-    auto c = Cell::element(name, type);
-    for (const auto& [n, v] : attrs)
-        c->setNumber(n, v);
-    return c;
-}
+using test::element;
 
 TEST(Frames, StraightElementMovesAlongZ) {
     Frame f;
@@ -122,11 +117,7 @@ TEST(CellTypes, ResolutionByNameThenContainment) {
 }
 
 // The machine of a parsed composite of these children.
-std::shared_ptr<MachineCell> machineOf(std::vector<std::shared_ptr<Cell>> children) {
-    auto parsed = Cell::composite("m");
-    parsed->children = std::move(children);
-    return mirrorTree(parsed);
-}
+using test::machineOf;
 
 Simulation straightMachine() {
     Simulation sim;

@@ -16,19 +16,14 @@
 #include "physics/RfSync.h"
 #include "physics/Tracking.h"
 #include "physics/components/RfGap.h"
+#include "physics/tests/SetUpElement.h"
 
 namespace trakona {
 namespace {
 
 constexpr double kMeV = 1e6 * kElementaryCharge;
 
-std::shared_ptr<Cell> element(const char* name, const char* type,
-                              std::initializer_list<std::pair<const char*, double>> attrs) {
-    auto c = Cell::element(name, type);
-    for (const auto& [n, v] : attrs)
-        c->setNumber(n, v);
-    return c;
-}
+using test::element;
 
 Simulation simulationOf(std::vector<std::shared_ptr<Cell>> children) {
     installTracking();

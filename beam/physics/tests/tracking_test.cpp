@@ -11,6 +11,7 @@
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/Tracking.h"
+#include "physics/tests/SetUpElement.h"
 
 namespace trakona {
 namespace {
@@ -19,19 +20,10 @@ namespace {
 Simulation channel() {
     installTracking();
     Simulation sim;
-    auto machine = Cell::composite("channel");
-    auto d1 = Cell::element("D1", "Drift");
-    d1->setNumber("length", 1);
-    d1->setNumber("Bore", 0.3);
-    auto s1 = Cell::element("S1", "Solenoid");
-    s1->setNumber("length", 2);
-    s1->setNumber("radius", 0.2);
-    s1->setNumber("field", 2);
-    auto d2 = Cell::element("D2", "Drift");
-    d2->setNumber("length", 1);
-    d2->setNumber("Bore", 0.3);
-    for (auto& c : {d1, s1, d2}) machine->insertChild(-1, c);
-    sim.machine = mirrorTree(machine);
+    sim.machine = test::machineOf({test::element("D1", "Drift", {{"length", 1}, {"Bore", 0.3}}),
+                                   test::element("S1", "Solenoid", {{"length", 2}, {"radius", 0.2}, {"field", 2}}),
+                                   test::element("D2", "Drift", {{"length", 1}, {"Bore", 0.3}})},
+                                  "channel");
     sim.dt = 1e-11;
     CapturedMessages quiet;
     BLfromcell(sim);
