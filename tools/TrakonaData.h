@@ -60,7 +60,6 @@ struct Material {
     double interactionLength; // λ_I, nuclear interaction length, g/cm²
     double collisionLength;   // λ_T, nuclear collision length, g/cm²
     double massNumber;        // A of the (heaviest) nucleus, for the nuclear size
-    double dedxMinTable;      // tabulated muon (dE/dx)_min, MeV cm²/g (checks only)
 };
 const std::vector<Material>& materials();
 // The material with this key (ignoring case), or null.

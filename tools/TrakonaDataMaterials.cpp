@@ -8,8 +8,6 @@
 //     a = (Cbar − 2 ln10 x0 + δ0)/(x1 − x0)^k; some transcriptions lose the minus);
 //   - tantalum: λ_I and λ_T scaled from the PDG values of tungsten with the A-dependence of the
 //     PDG table (λ ∝ A^0.31).
-// (dE/dx)_min is the PDG muon table's minimum ionisation (Groom, Mokhov, Striganov, At. Data
-// Nucl. Data Tables 78 (2001) 183); it is used by the checks only.
 #include "TrakonaData.h"
 
 #include <algorithm>
@@ -18,20 +16,20 @@
 namespace trakona::data {
 
 const std::vector<Material>& materials() {
-    // key, name, ρ, Z/A, I, a, k, x0, x1, Cbar, δ0, X0, λ_I, λ_T, A, (dE/dx)_min
+    // key, name, ρ, Z/A, I, a, k, x0, x1, Cbar, δ0, X0, λ_I, λ_T, A
     static const std::vector<Material> table = {
         {"LH2", "liquid hydrogen", 0.0708, 0.99212, 21.8, 0.1348, 5.6249, 0.4400, 1.8856, 3.0977, 0.00, 63.04,
-         52.0, 42.8, 1.008, 4.034},
+         52.0, 42.8, 1.008},
         {"LiH", "lithium hydride", 0.820, 0.50321, 36.5, 0.9057, 2.5849, -0.0988, 1.4515, 2.3580, 0.00, 79.62,
-         68.1, 50.8, 6.94, 1.897},
+         68.1, 50.8, 6.94},
         {"Be", "beryllium", 1.848, 0.44384, 63.7, 0.8039, 2.4339, 0.0592, 1.6922, 2.7847, 0.14, 65.19, 77.8, 55.3,
-         9.012, 1.595},
+         9.012},
         {"Al", "aluminium", 2.699, 0.48181, 166.0, 0.0802, 3.6345, 0.1708, 3.0127, 4.2395, 0.12, 24.01, 107.2, 69.7,
-         26.98, 1.615},
+         26.98},
         {"Cu", "copper", 8.960, 0.45636, 322.0, 0.1434, 2.9044, 0.0254, 3.2792, 4.4190, 0.08, 12.86, 137.3, 84.2,
-         63.55, 1.403},
+         63.55},
         {"Ta", "tantalum", 16.654, 0.40343, 718.0, 0.1780, 2.7623, 0.2117, 3.4805, 5.5262, 0.14, 6.818, 190.9,
-         110.0, 180.95, 1.149},
+         110.0, 180.95},
     };
     return table;
 }
