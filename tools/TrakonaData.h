@@ -17,12 +17,12 @@ namespace trakona::data {
 
 // ---- constants (Particle Data Group, Review of Particle Physics; CODATA 2018) ------------------
 inline constexpr double kPi = 3.14159265358979323846;
-inline constexpr double kElectronMass = 0.51099895; // MeV
-inline constexpr double kMuonMass = 105.6583755;    // MeV
-inline constexpr double kPionMass = 139.57039;      // MeV
-inline constexpr double kProtonMass = 938.27208816; // MeV
-inline constexpr double kBetheK = 0.307075;         // 4π N_A r_e² m_e c², MeV cm²/mol
-inline constexpr double kAvogadro = 6.02214076e23;  // per mol
+inline constexpr double kElectronMass = 0.51099895;  // MeV
+inline constexpr double kMuonMass = 105.6583755;     // MeV
+inline constexpr double kPionMass = 139.57039;       // MeV
+inline constexpr double kProtonMass = 938.27208816;  // MeV
+inline constexpr double kBetheK = 0.307075;          // 4π N_A r_e² m_e c², MeV cm²/mol
+inline constexpr double kAvogadro = 6.02214076e23;   // per mol
 inline constexpr double kSpeedOfLight = 299792458.0; // m/s
 
 // ---- random numbers: splitmix64, the same numbers on every platform ----------------------------
@@ -49,14 +49,14 @@ private:
 
 // ---- materials --------------------------------------------------------------------------------
 struct Material {
-    std::string key;      // short name used in file names ("LiH")
-    std::string name;     // full name
-    double density;       // g/cm³
-    double zOverA;        // <Z/A>, mol/g
-    double excitation;    // mean excitation energy I, eV
+    std::string key;   // short name used in file names ("LiH")
+    std::string name;  // full name
+    double density;    // g/cm³
+    double zOverA;     // <Z/A>, mol/g
+    double excitation; // mean excitation energy I, eV
     // Sternheimer density-effect parameters (PDG order a, k, x0, x1, Cbar, delta0)
     double a, k, x0, x1, cBar, delta0;
-    double radiationLength;  // X0, g/cm²
+    double radiationLength;   // X0, g/cm²
     double interactionLength; // λ_I, nuclear interaction length, g/cm²
     double collisionLength;   // λ_T, nuclear collision length, g/cm²
     double massNumber;        // A of the (heaviest) nucleus, for the nuclear size
@@ -103,12 +103,12 @@ double rodInteractionProbability(const RodSettings& s);
 double pionsPerProton(Pion pion, const RodSettings& s);
 
 struct RodPion {
-    double kinetic;           // MeV
-    double weight;            // pions per proton
-    double x, y, z;           // m, rod frame (z from the upstream end)
-    double dx, dy, dz;        // unit direction, rod frame
-    double t;                 // s, production time after the proton entered the rod
-    double p, theta;          // GeV/c, rad (for checks)
+    double kinetic;    // MeV
+    double weight;     // pions per proton
+    double x, y, z;    // m, rod frame (z from the upstream end)
+    double dx, dy, dz; // unit direction, rod frame
+    double t;          // s, production time after the proton entered the rod
+    double p, theta;   // GeV/c, rad (for checks)
 };
 std::vector<RodPion> generateRodPions(Pion pion, const RodSettings& s);
 
@@ -132,8 +132,8 @@ double highlandAngle(const Material& m, double mass, double p, double x);
 struct ScatterSettings {
     double pMin = 20, pMax = 10000; // MeV/c
     int bins = 150;
-    double knockOnCut = 1.0;         // knock-on electrons above this kinetic energy are discrete, MeV
-    double msThickness = 0.1;        // thickness, in radiation lengths, at which Highland's log term is taken
+    double knockOnCut = 1.0;  // knock-on electrons above this kinetic energy are discrete, MeV
+    double msThickness = 0.1; // thickness, in radiation lengths, at which Highland's log term is taken
 };
 struct Record {
     float rate, loss, transverse; // per m, MeV/c, MeV/c
@@ -144,14 +144,14 @@ struct ScatterRow {
     std::vector<Record> records;
 };
 std::vector<ScatterRow> scatterTable(const Material& m, double mass, bool hadron, const ScatterSettings& s);
-std::string scatterText(const std::vector<ScatterRow>& rows);         // file 0
-std::string recordBytes(const std::vector<Record>& records);           // files 1, 2, ...
+std::string scatterText(const std::vector<ScatterRow>& rows); // file 0
+std::string recordBytes(const std::vector<Record>& records);  // files 1, 2, ...
 
 // ---- bending-magnet field maps -------------------------------------------------------------------
 struct DipoleSettings {
-    double field = 1.0;      // central field, T
-    double length = 1.0;     // effective length along the beam, m
-    double gap = 0.2;        // half-height of the pole gap, m
+    double field = 1.0;  // central field, T
+    double length = 1.0; // effective length along the beam, m
+    double gap = 0.2;    // half-height of the pole gap, m
 };
 inline constexpr int kFieldGrid = 46;
 inline constexpr std::array<double, 4> kFieldPlanes = {0.0, 0.05, 0.10, 0.13}; // heights, m
@@ -161,13 +161,13 @@ std::string fieldMapText(const DipoleSettings& d, int plane);
 
 // ---- particle file ----------------------------------------------------------------------------------
 struct BeamSettings {
-    int marsCode = 7;        // mu+
-    double mass = kMuonMass; // MeV
-    double momentum = 200;   // MeV/c
+    int marsCode = 7;             // mu+
+    double mass = kMuonMass;      // MeV
+    double momentum = 200;        // MeV/c
     double momentumSpread = 0.02; // relative rms
-    double sigmaX = 1.0;     // rms size, cm
-    double sigmaAngle = 0.02; // rms angle, rad
-    double sigmaT = 1e-9;    // rms time, s
+    double sigmaX = 1.0;          // rms size, cm
+    double sigmaAngle = 0.02;     // rms angle, rad
+    double sigmaT = 1e-9;         // rms time, s
     int count = 10000;
     std::uint64_t seed = 2;
 };

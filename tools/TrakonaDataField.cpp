@@ -29,10 +29,11 @@ std::string fieldMapText(const DipoleSettings& d, int plane) {
     const double y = kFieldPlanes[static_cast<std::size_t>(plane)];
     char line[200];
     std::string out = "Ideal dipole field map written by trakona-data\n";
-    std::snprintf(line, sizeof line, "Central field %g T, effective length %g m, pole gap half-height %g m\n", d.field,
-                  d.length, d.gap);
+    std::snprintf(line, sizeof line, "Central field %g T, effective length %g m, pole gap half-height %g m\n",
+                  d.field, d.length, d.gap);
     out += line;
-    out += "Fringe fields: first-order Enge fall-off 1/(1 + exp(-2 s/d)), d = 2 g/pi, continued off the mid-plane\n";
+    out += "Fringe fields: first-order Enge fall-off 1/(1 + exp(-2 s/d)), d = 2 g/pi, continued off the "
+           "mid-plane\n";
     std::snprintf(line, sizeof line, "Plane y = %g cm\n", y * 100);
     out += line;
     out += "Grid 46 x 46: point (i, j) at u = 0.05 (i + j) - 2.45 m, w = 0.05 (i - j) m; i runs fastest\n";
@@ -43,8 +44,8 @@ std::string fieldMapText(const DipoleSettings& d, int plane) {
         const int i = n % kFieldGrid, j = n / kFieldGrid;
         const double u = 0.05 * (i + j) - 2.45, w = 0.05 * (i - j);
         const auto b = dipoleField(d, u, y, w);
-        std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.6f %.6f %.6f\n", u * 100, y * 100, w * 100, b[1] * 1e4,
-                      b[2] * 1e4, b[0] * 1e4);
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.6f %.6f %.6f\n", u * 100, y * 100, w * 100,
+                      b[1] * 1e4, b[2] * 1e4, b[0] * 1e4);
         out += line;
     }
     return out;

@@ -22,12 +22,12 @@ const std::vector<Material>& materials() {
          52.0, 42.8, 1.008},
         {"LiH", "lithium hydride", 0.820, 0.50321, 36.5, 0.9057, 2.5849, -0.0988, 1.4515, 2.3580, 0.00, 79.62,
          68.1, 50.8, 6.94},
-        {"Be", "beryllium", 1.848, 0.44384, 63.7, 0.8039, 2.4339, 0.0592, 1.6922, 2.7847, 0.14, 65.19, 77.8, 55.3,
-         9.012},
-        {"Al", "aluminium", 2.699, 0.48181, 166.0, 0.0802, 3.6345, 0.1708, 3.0127, 4.2395, 0.12, 24.01, 107.2, 69.7,
-         26.98},
-        {"Cu", "copper", 8.960, 0.45636, 322.0, 0.1434, 2.9044, 0.0254, 3.2792, 4.4190, 0.08, 12.86, 137.3, 84.2,
-         63.55},
+        {"Be", "beryllium", 1.848, 0.44384, 63.7, 0.8039, 2.4339, 0.0592, 1.6922, 2.7847, 0.14, 65.19, 77.8,
+         55.3, 9.012},
+        {"Al", "aluminium", 2.699, 0.48181, 166.0, 0.0802, 3.6345, 0.1708, 3.0127, 4.2395, 0.12, 24.01, 107.2,
+         69.7, 26.98},
+        {"Cu", "copper", 8.960, 0.45636, 322.0, 0.1434, 2.9044, 0.0254, 3.2792, 4.4190, 0.08, 12.86, 137.3,
+         84.2, 63.55},
         {"Ta", "tantalum", 16.654, 0.40343, 718.0, 0.1780, 2.7623, 0.2117, 3.4805, 5.5262, 0.14, 6.818, 190.9,
          110.0, 180.95},
     };
@@ -38,7 +38,8 @@ const Material* findMaterial(std::string_view key) {
     for (const auto& m : materials()) {
         if (m.key.size() == key.size() &&
             std::equal(key.begin(), key.end(), m.key.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             }))
             return &m;
     }

@@ -19,8 +19,8 @@ std::string particleFileText(const BeamSettings& b) {
         const double p = b.momentum * std::max(0.01, 1 + b.momentumSpread * rng.normal());
         const double kinetic = (std::hypot(p, b.mass) - b.mass) / 1000;
         const double t = b.sigmaT * rng.normal();
-        std::snprintf(line, sizeof line, "%d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", i + 1, b.marsCode,
-                      kinetic, 1.0 / b.count, x, y, 0.0, ax / norm, ay / norm, 1 / norm, t);
+        std::snprintf(line, sizeof line, "%d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", i + 1,
+                      b.marsCode, kinetic, 1.0 / b.count, x, y, 0.0, ax / norm, ay / norm, 1 / norm, t);
         out += line;
     }
     return out;

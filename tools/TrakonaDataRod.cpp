@@ -28,11 +28,13 @@ namespace trakona::data {
 
 namespace {
 
-constexpr double kMassBe = 9.0121831;   // g/mol
-constexpr double kMassTa = 180.94788;   // g/mol
-constexpr int kGrid = 400;              // Simpson intervals per axis of the spectrum integrals
+constexpr double kMassBe = 9.0121831; // g/mol
+constexpr double kMassTa = 180.94788; // g/mol
+constexpr int kGrid = 400;            // Simpson intervals per axis of the spectrum integrals
 
-const Material& tantalum() { return *findMaterial("Ta"); }
+const Material& tantalum() {
+    return *findMaterial("Ta");
+}
 
 struct Domain {
     double p0, p1, t0, t1;
@@ -48,7 +50,9 @@ double density(Pion pion, double pB, double p, double theta) {
     return tantalumCrossSection(pion, pB, p, theta) * 2 * kPi * std::sin(theta);
 }
 
-double simpsonWeight(int i) { return i == 0 || i == kGrid ? 1.0 : (i % 2 ? 4.0 : 2.0); }
+double simpsonWeight(int i) {
+    return i == 0 || i == kGrid ? 1.0 : (i % 2 ? 4.0 : 2.0);
+}
 
 } // namespace
 
@@ -59,7 +63,9 @@ const SanfordWang& sanfordWang(Pion pion) {
     return pion == Pion::Plus ? plus : minus;
 }
 
-double pionEndpoint(Pion pion, double pB) { return pB - sanfordWang(pion)[8]; }
+double pionEndpoint(Pion pion, double pB) {
+    return pB - sanfordWang(pion)[8];
+}
 
 double sanfordWangBe(const SanfordWang& c, double pB, double p, double theta) {
     const double end = pB - c[8];
@@ -129,7 +135,8 @@ std::vector<RodPion> generateRodPions(Pion pion, const RodSettings& s) {
     double top = 0;
     for (int i = 0; i <= kGrid; ++i)
         for (int j = 0; j <= kGrid; ++j)
-            top = std::max(top, density(pion, pB, d.p0 + i * (d.p1 - d.p0) / kGrid, d.t0 + j * (d.t1 - d.t0) / kGrid));
+            top = std::max(
+                top, density(pion, pB, d.p0 + i * (d.p1 - d.p0) / kGrid, d.t0 + j * (d.t1 - d.t0) / kGrid));
     top *= 1.3;
     if (!(top > 0)) return out;
 
@@ -181,12 +188,12 @@ std::vector<RodPion> generateRodPions(Pion pion, const RodSettings& s) {
 
 std::string rodCsv(const std::vector<RodPion>& pions, RodLayout layout) {
     std::string out = layout == RodLayout::Metres ? "k.e.(MeV),wt,x(m),y(m),z(m),dx,dy,dz,t(s)\n"
-                                                   : "E(MeV),wt,dx,dy,dz,x(cm),y(cm),z(cm)\n";
+                                                  : "E(MeV),wt,dx,dy,dz,x(cm),y(cm),z(cm)\n";
     char line[200];
     for (const auto& r : pions) {
         if (layout == RodLayout::Metres)
-            std::snprintf(line, sizeof line, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", r.kinetic, r.weight,
-                          r.x, r.y, r.z, r.dx, r.dy, r.dz, r.t);
+            std::snprintf(line, sizeof line, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", r.kinetic,
+                          r.weight, r.x, r.y, r.z, r.dx, r.dy, r.dz, r.t);
         else
             std::snprintf(line, sizeof line, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", r.kinetic, r.weight,
                           r.dx, r.dy, r.dz, r.x * 100, r.y * 100, r.z * 100);

@@ -75,10 +75,11 @@ double lossBracket(const Material& m, const Kinematics& k, double tUp) {
            densityEffect(m, std::sqrt(k.b2g2)) / 2;
 }
 
-ScatterRow rowAt(const Material& m, double mass, bool hadron, double p, bool discrete, const ScatterSettings& s) {
+ScatterRow rowAt(const Material& m, double mass, bool hadron, double p, bool discrete,
+                 const ScatterSettings& s) {
     const Kinematics k = kinematicsOf(mass, p);
     const double beta = std::sqrt(k.beta2);
-    const double perMetre = m.density * 100; // g/cm² per metre
+    const double perMetre = m.density * 100;                        // g/cm² per metre
     const double c = 0.5 * kBetheK * m.zOverA / k.beta2 * perMetre; // knock-ons per MeV⁻¹ per m
     const bool spinHalf = !hadron;
     const double cut = discrete ? std::min(s.knockOnCut, k.wmax) : k.wmax;
@@ -128,7 +129,8 @@ ScatterRow rowAt(const Material& m, double mass, bool hadron, double p, bool dis
             }
             const double q = std::min(std::sqrt(q2), p);
             row.records.push_back({static_cast<float>(elastic / kElasticRecords),
-                                   static_cast<float>(p - std::sqrt(p * p - q * q)), static_cast<float>(q), 1});
+                                   static_cast<float>(p - std::sqrt(p * p - q * q)), static_cast<float>(q),
+                                   1});
         }
     }
     return row;
@@ -137,7 +139,8 @@ ScatterRow rowAt(const Material& m, double mass, bool hadron, double p, bool dis
 void putFloat(std::string& out, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((bits >> (8 * i)) & 0xff);
 }
 
 } // namespace
@@ -186,7 +189,8 @@ std::string scatterText(const std::vector<ScatterRow>& rows) {
     std::string out;
     char line[160];
     for (const auto& r : rows) {
-        std::snprintf(line, sizeof line, "%.10g\t%.10g\t%.10g\t%.10g\n", r.p, r.meanLoss, r.lossVar, r.kickVar);
+        std::snprintf(line, sizeof line, "%.10g\t%.10g\t%.10g\t%.10g\n", r.p, r.meanLoss, r.lossVar,
+                      r.kickVar);
         out += line;
     }
     return out;

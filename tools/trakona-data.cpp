@@ -112,7 +112,8 @@ bool writeScatter(const fs::path& out, const ScatterSettings& s) {
 
 bool writeField(const fs::path& out, const DipoleSettings& d) {
     for (int k = 0; k < 4; ++k) {
-        const std::string name = "bmagnet_y" + std::to_string(static_cast<int>(kFieldPlanes[k] * 100 + 0.5)) + "cm.txt";
+        const std::string name =
+            "bmagnet_y" + std::to_string(static_cast<int>(kFieldPlanes[k] * 100 + 0.5)) + "cm.txt";
         if (!writeFile(out / name, fieldMapText(d, k))) return false;
         std::printf("%s: dipole %.3g T, %.3g m, plane y = %.0f cm\n", name.c_str(), d.field, d.length,
                     kFieldPlanes[k] * 100);
@@ -186,12 +187,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (seed < 0 || pions < 1 || pions > 1e8 || bins < 2 || bins > 10000 || particles < 1 || particles > 1e8 ||
-        !(rod.beamMomentum > 1.5) || !(rod.pMin > 0) || !(scatter.pMin > 0 && scatter.pMax > scatter.pMin) ||
-        !(scatter.knockOnCut > 0) || !(scatter.msThickness > 0) || !(dipole.length > 0) || !(dipole.gap > 0.15) ||
-        !(beam.momentum > 0) || !(rod.beamSigma > 0)) {
-        std::cerr << "trakona-data: a setting is out of range (see --help; the dipole gap must exceed 0.15 m, "
-                     "the highest field plane)\n";
+    if (seed < 0 || pions < 1 || pions > 1e8 || bins < 2 || bins > 10000 || particles < 1 ||
+        particles > 1e8 || !(rod.beamMomentum > 1.5) || !(rod.pMin > 0) ||
+        !(scatter.pMin > 0 && scatter.pMax > scatter.pMin) || !(scatter.knockOnCut > 0) ||
+        !(scatter.msThickness > 0) || !(dipole.length > 0) || !(dipole.gap > 0.15) || !(beam.momentum > 0) ||
+        !(rod.beamSigma > 0)) {
+        std::cerr
+            << "trakona-data: a setting is out of range (see --help; the dipole gap must exceed 0.15 m, "
+               "the highest field plane)\n";
         return 2;
     }
     rod.seed = beam.seed = static_cast<std::uint64_t>(seed);

@@ -19,7 +19,8 @@ const Material& material(const char* key) {
 // Minimum of the muon's mean loss over momentum, MeV cm²/g.
 double minimumIonisation(const Material& m) {
     double best = 1e9;
-    for (double p = 150; p < 1500; p *= 1.002) best = std::min(best, betheLoss(m, kMuonMass, p));
+    for (double p = 150; p < 1500; p *= 1.002)
+        best = std::min(best, betheLoss(m, kMuonMass, p));
     return best;
 }
 
@@ -31,16 +32,15 @@ TEST(TrakonaDataPhysics, MuonMinimumIonisationMatchesThePdgTablesWithinTwoPercen
         const char* key;
         double table;
     } cases[] = {{"LH2", 4.034}, {"LiH", 1.897}, {"Be", 1.595}, {"Al", 1.615}, {"Cu", 1.403}, {"Ta", 1.149}};
-    for (const auto& c : cases) EXPECT_NEAR(minimumIonisation(material(c.key)) / c.table, 1, 0.02) << c.key;
+    for (const auto& c : cases)
+        EXPECT_NEAR(minimumIonisation(material(c.key)) / c.table, 1, 0.02) << c.key;
 }
 
 // CSDA range of muons in aluminium, PDG muon table for aluminium (same source; rows T = 50, 100,
 // 200, 300 MeV): T (MeV), range (g/cm²).
 TEST(TrakonaDataPhysics, MuonRangeInAluminiumMatchesThePdgTableWithinThreePercent) {
     const Material& al = material("Al");
-    const struct {
-        double kinetic, range;
-    } cases[] = {{50, 13.93}, {100, 39.34}, {200, 98.71}, {300, 160.5}};
+    const struct { double kinetic, range; } cases[] = {{50, 13.93}, {100, 39.34}, {200, 98.71}, {300, 160.5}};
     for (const auto& c : cases) {
         // ∫ dT / (dE/dx) from 0.2 MeV (the part below adds well under 0.01 g/cm²)
         double range = 0;
@@ -73,7 +73,8 @@ TEST(TrakonaDataPhysics, HighlandAngleAndTheTablesKickVariance) {
         const Material& m = material(key);
         for (const auto& row : scatterTable(m, kMuonMass, false, s)) {
             double kick = row.kickVar;
-            for (const auto& r : row.records) kick += r.rate * r.transverse * r.transverse / 2;
+            for (const auto& r : row.records)
+                kick += r.rate * r.transverse * r.transverse / 2;
             const double x = s.msThickness * m.radiationLength; // g/cm²
             const double metres = x / m.density / 100;
             const double theta = std::sqrt(kick * metres) / row.p;
@@ -133,7 +134,8 @@ TEST(TrakonaDataPhysics, NuclearRecordsForPionsOnly) {
         }
         EXPECT_NEAR(removed, ta.density * 100 / ta.interactionLength, 1e-3);
         EXPECT_NEAR(turned, ta.density * 100 * (1 / ta.collisionLength - 1 / ta.interactionLength), 1e-3);
-        for (const auto& r : muons[i].records) EXPECT_EQ(r.process, 2);
+        for (const auto& r : muons[i].records)
+            EXPECT_EQ(r.process, 2);
     }
 }
 

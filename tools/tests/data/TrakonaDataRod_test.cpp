@@ -18,7 +18,9 @@ TEST(TrakonaDataRod, SanfordWangValuesAtTheFitsBeamMomentum) {
     const struct {
         Pion pion;
         double p, theta, value;
-    } cases[] = {{Pion::Plus, 1, 0.1, 157}, {Pion::Plus, 2, 0.1, 138}, {Pion::Minus, 1, 0.1, 112},
+    } cases[] = {{Pion::Plus, 1, 0.1, 157},
+                 {Pion::Plus, 2, 0.1, 138},
+                 {Pion::Minus, 1, 0.1, 112},
                  {Pion::Minus, 2, 0.1, 74}};
     for (const auto& c : cases)
         EXPECT_NEAR(sanfordWangBe(sanfordWang(c.pion), 8.89, c.p, c.theta) / c.value, 1, 0.01) << c.p;
@@ -63,13 +65,15 @@ TEST(TrakonaDataRod, SampledMomentaAndAnglesFollowTheParametrizationsIntegrals) 
         }
         const double n = static_cast<double>(pions.size());
         const double meanP = sp / n, meanT = st / n;
-        const double errP = std::sqrt((sp2 / n - meanP * meanP) / n), errT = std::sqrt((st2 / n - meanT * meanT) / n);
+        const double errP = std::sqrt((sp2 / n - meanP * meanP) / n),
+                     errT = std::sqrt((st2 / n - meanT * meanT) / n);
         EXPECT_NEAR(meanP, exact.meanP, 4 * errP);
         EXPECT_NEAR(meanT, exact.meanTheta, 4 * errT);
         // weights: pions of the range per proton = P(interaction) σ_range / σ_inel(Ta)
         const Material& ta = *findMaterial("Ta");
         const double inelastic = 180.94788 / (kAvogadro * ta.interactionLength) * 1e27;
-        EXPECT_NEAR(weights, (1 - std::exp(-20 * ta.density / ta.interactionLength)) * exact.sigma / inelastic,
+        EXPECT_NEAR(weights,
+                    (1 - std::exp(-20 * ta.density / ta.interactionLength)) * exact.sigma / inelastic,
                     1e-3 * weights);
         // a sensible yield: between 0.3 and 2 pions of each sign per 8.9 GeV/c proton
         EXPECT_GT(weights, 0.3);
@@ -118,9 +122,12 @@ TEST(TrakonaDataRod, CsvLayoutsReadBackWithTheRodSourcesFormats) {
             const bool metres = layout == RodLayout::Metres;
             const std::vector<double> expected =
                 metres ? std::vector<double>{r.kinetic, r.weight, r.x, r.y, r.z, r.dx, r.dy, r.dz, r.t}
-                       : std::vector<double>{r.kinetic, r.weight, r.dx, r.dy, r.dz, r.x * 100, r.y * 100, r.z * 100};
+                       : std::vector<double>{r.kinetic, r.weight,  r.dx,      r.dy,
+                                             r.dz,      r.x * 100, r.y * 100, r.z * 100};
             double v[9] = {};
-            const int fields = std::sscanf(line.c_str(), metres ? "%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg" : "%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg",
+            const int fields = std::sscanf(line.c_str(),
+                                           metres ? "%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg"
+                                                  : "%lg,%lg,%lg,%lg,%lg,%lg,%lg,%lg",
                                            &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
             ASSERT_EQ(fields, static_cast<int>(expected.size()));
             for (std::size_t k = 0; k < expected.size(); ++k)

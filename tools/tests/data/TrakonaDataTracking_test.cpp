@@ -24,8 +24,12 @@ namespace {
 namespace td = trakona::data;
 
 // Momentum (MeV/c) and kinetic energy (MeV) of a tracked muon.
-double momentumOf(const Particle& p) { return species(MuPlus).mass * norm(p.u) / kMeVPerC; }
-double kineticOf(const Particle& p) { return kineticOfU(p.u, species(MuPlus).restEnergy) / kElementaryCharge * 1e-6; }
+double momentumOf(const Particle& p) {
+    return species(MuPlus).mass * norm(p.u) / kMeVPerC;
+}
+double kineticOf(const Particle& p) {
+    return kineticOfU(p.u, species(MuPlus).restEnergy) / kElementaryCharge * 1e-6;
+}
 
 // The expected mean momentum loss and plane-angle variance growth per metre at momentum p, from
 // the table rows (linear between bins, as the tracker's random choice of bin is on average).
@@ -34,7 +38,8 @@ struct Growth {
 };
 Growth growthAt(const std::vector<td::ScatterRow>& rows, double p) {
     std::size_t i = 1;
-    while (i + 1 < rows.size() && rows[i + 1].p <= p) ++i;
+    while (i + 1 < rows.size() && rows[i + 1].p <= p)
+        ++i;
     const auto one = [&](const td::ScatterRow& r) {
         // continuous: mean loss, and the two kicks lengthen the momentum by k/p on average
         Growth g{r.meanLoss - r.kickVar / p, r.kickVar / (p * p)};
@@ -51,7 +56,8 @@ Growth growthAt(const std::vector<td::ScatterRow>& rows, double p) {
 
 class GeneratedFolder {
 public:
-    GeneratedFolder() : path_(std::filesystem::temp_directory_path() / ("trakona_data_" + std::to_string(::getpid()))) {
+    GeneratedFolder()
+        : path_(std::filesystem::temp_directory_path() / ("trakona_data_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path_);
     }
     ~GeneratedFolder() { std::filesystem::remove_all(path_); }
@@ -105,7 +111,8 @@ TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTh
     for (int step = 0; step < 200 && sim.beam.active > 0; ++step) {
         trackOneStep(sim, false, TrackMethod::Normal, 1);
         bool allPast = true;
-        for (const Particle& p : sim.beam.particles) allPast = allPast && p.pos.z > 0.2;
+        for (const Particle& p : sim.beam.particles)
+            allPast = allPast && p.pos.z > 0.2;
         if (allPast) break;
     }
     double loss = 0, angle2 = 0;
