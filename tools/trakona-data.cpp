@@ -187,8 +187,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (seed < 0 || pions < 1 || pions > 1e8 || bins < 2 || bins > 10000 || particles < 1 ||
-        particles > 1e8 || !(rod.beamMomentum > 1.5) || !(rod.pMin > 0) ||
+    if (seed < 0 || seed > 1e15 || pions < 1 || pions > 1e8 || bins < 2 || bins > 10000 || particles < 1 ||
+        particles > 1e8 || !(rod.pMin > 0 && rod.pMin < pionEndpoint(Pion::Minus, rod.beamMomentum)) ||
+        !(rod.pMax == 0 || rod.pMax > rod.pMin) || !(rod.thetaMax > 0) ||
         !(scatter.pMin > 0 && scatter.pMax > scatter.pMin) || !(scatter.knockOnCut > 0) ||
         !(scatter.msThickness > 0) || !(dipole.length > 0) || !(dipole.gap > 0.15) || !(beam.momentum > 0) ||
         !(rod.beamSigma > 0)) {

@@ -48,7 +48,7 @@ head -c1 cm/rod_piplus.csv | grep -q k && fail "cm layout header must not start 
 awk -F, 'NR > 1 && NF != 8 { bad = 1 } END { exit bad }' cm/rod_piplus.csv || fail "cm lines of eight fields"
 [[ -e cm/muons.dat ]] && fail "--only rod wrote the particle file"
 
-for bad in "--pions" "--pions x" "--bins 1" "--layout mm" "--only everything" "--nonsense 1" "--dipole-gap 0.1"; do
+for bad in "--pions" "--pions x" "--bins 1" "--layout mm" "--only everything" "--nonsense 1" "--dipole-gap 0.1" "--pion-pmin 9 --beam-momentum 8.89"; do
     # shellcheck disable=SC2086
     "$tool" --out bad $bad > /dev/null 2> err.txt
     [[ $? == 2 ]] || fail "'$bad' must exit with 2"
