@@ -122,8 +122,6 @@ double densityEffect(const Material& m, double betaGamma);
 // Mean energy loss of a singly charged particle of this mass (MeV) at momentum p (MeV/c),
 // MeV cm²/g (Bethe with density effect).
 double betheLoss(const Material& m, double mass, double p);
-// The same restricted to knock-on energies below tCut (MeV).
-double restrictedLoss(const Material& m, double mass, double p, double tCut);
 // Largest energy a free electron can take, MeV.
 double maxTransfer(double mass, double p);
 // Highland plane angle θ0 (rad) after thickness x (g/cm²).

@@ -43,15 +43,12 @@ constexpr double kNuclearRadius = 1.2; // fm, R = r0 A^(1/3)
 constexpr int kElasticRecords = 8;
 
 struct Kinematics {
-    double p, mass, b2g2, gamma, beta2, energy, wmax;
+    double b2g2, beta2, energy, wmax; // β²γ², β², E (MeV), W_max (MeV)
 };
 Kinematics kinematicsOf(double mass, double p) {
     Kinematics k;
-    k.p = p;
-    k.mass = mass;
     k.b2g2 = (p / mass) * (p / mass);
-    k.gamma = std::sqrt(1 + k.b2g2);
-    k.beta2 = k.b2g2 / (k.gamma * k.gamma);
+    k.beta2 = k.b2g2 / (1 + k.b2g2);
     k.energy = std::hypot(p, mass);
     k.wmax = maxTransfer(mass, p);
     return k;
@@ -86,8 +83,8 @@ ScatterRow rowAt(const Material& m, double mass, bool hadron, double p, bool dis
 
     ScatterRow row{p, 0, 0, 0, {}};
     double energyLoss = kBetheK * m.zOverA / k.beta2 * lossBracket(m, k, cut) * perMetre; // MeV per m
-    double energyVar = c * knockOns(k, spinHalf, 1e-30, cut).t2;
-    double knockOnKick = 0; // Σ rate q² of the discrete knock-ons
+    double energyVar = c * knockOns(k, spinHalf, 1e-30, cut).t2; // from 0 (only the T² integral is used)
+    double knockOnKick = 0;                                      // Σ rate q² of the discrete knock-ons
     if (cut < k.wmax) {
         const int n = std::clamp(static_cast<int>(std::ceil(std::log(k.wmax / cut) / std::log(1.5))), 1, 40);
         for (int j = 0; j < n; ++j) {
@@ -161,12 +158,7 @@ double maxTransfer(double mass, double p) {
 
 double betheLoss(const Material& m, double mass, double p) {
     const Kinematics k = kinematicsOf(mass, p);
-    return restrictedLoss(m, mass, p, k.wmax);
-}
-
-double restrictedLoss(const Material& m, double mass, double p, double tCut) {
-    const Kinematics k = kinematicsOf(mass, p);
-    return kBetheK * m.zOverA / k.beta2 * lossBracket(m, k, std::min(tCut, k.wmax));
+    return kBetheK * m.zOverA / k.beta2 * lossBracket(m, k, k.wmax);
 }
 
 double highlandAngle(const Material& m, double mass, double p, double x) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "TrakonaData.h"
 
@@ -148,6 +151,34 @@ TEST(TrakonaDataPhysics, FileLayouts) {
     ASSERT_EQ(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(0, 13), std::string("\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x00\xbf\x02", 13));
     EXPECT_EQ(bytes[25], '\x01');
+}
+
+// The particle file: a header, then index, MARS code, kinetic energy (GeV), weight, position
+// (cm), unit direction and time per line; the beam's momenta and weights as set.
+TEST(TrakonaDataPhysics, ParticleFileLines) {
+    BeamSettings b;
+    b.count = 2000;
+    std::istringstream in(particleFileText(b));
+    std::string line;
+    std::getline(in, line);
+    double weights = 0, momenta = 0;
+    int n = 0;
+    while (std::getline(in, line)) {
+        int index = 0, code = 0;
+        double v[9];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %lg %lg %lg %lg %lg %lg %lg %lg %lg", &index, &code, &v[0],
+                              &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+                  11);
+        EXPECT_EQ(index, ++n);
+        EXPECT_EQ(code, 7);
+        EXPECT_NEAR(v[5] * v[5] + v[6] * v[6] + v[7] * v[7], 1, 1e-8);
+        weights += v[1];
+        const double e = v[0] * 1000 + kMuonMass;
+        momenta += std::sqrt(e * e - kMuonMass * kMuonMass);
+    }
+    EXPECT_EQ(n, 2000);
+    EXPECT_NEAR(weights, 1, 1e-6);
+    EXPECT_NEAR(momenta / n, 200, 4 * 200 * 0.02 / std::sqrt(2000.0));
 }
 
 } // namespace
