@@ -27,6 +27,20 @@ double minimumIonisation(const Material& m) {
     return best;
 }
 
+// The same from the generated muon table: continuous energy loss plus the knock-on records' (each
+// electron's energy from its longitudinal momentum), the smallest over the bins.
+double tableMinimumIonisation(const Material& m) {
+    double best = 1e9;
+    for (const auto& row : scatterTable(m, kMuonMass, false, ScatterSettings{})) {
+        const double energy = std::hypot(row.p, kMuonMass);
+        double loss = row.meanLoss * row.p / energy;
+        for (const auto& r : row.records)
+            loss += r.rate * r.loss * row.p / (energy + kElectronMass);
+        best = std::min(best, loss / (m.density * 100));
+    }
+    return best;
+}
+
 // Muon (dE/dx)_min from the Particle Data Group's "Atomic and Nuclear Properties of Materials"
 // muon tables (D. E. Groom, N. V. Mokhov, S. I. Striganov, At. Data Nucl. Data Tables 78 (2001)
 // 183; pdg.lbl.gov/2020/AtomicNuclearProperties), MeV cm²/g.
@@ -35,8 +49,10 @@ TEST(TrakonaDataPhysics, MuonMinimumIonisationMatchesThePdgTablesWithinTwoPercen
         const char* key;
         double table;
     } cases[] = {{"LH2", 4.034}, {"LiH", 1.897}, {"Be", 1.595}, {"Al", 1.615}, {"Cu", 1.403}, {"Ta", 1.149}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_NEAR(minimumIonisation(material(c.key)) / c.table, 1, 0.02) << c.key;
+        EXPECT_NEAR(tableMinimumIonisation(material(c.key)) / c.table, 1, 0.02) << c.key;
+    }
 }
 
 // CSDA range of muons in aluminium, PDG muon table for aluminium (same source; rows T = 50, 100,
