@@ -186,8 +186,9 @@ int bitsPerGene(long long levels, long long largestLevel) {
     return b;
 }
 
-ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& given) {
+ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& given, bool* valid) {
     ResultsList list;
+    if (valid) *valid = false;
     if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view(kBinaryResultsMagic, 4)) return list;
     const std::string head = "Binary loading results...";
     show(head);
@@ -195,6 +196,7 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& give
     Header h;
     if (!readHeader(bytes, pos, h)) return list;
     update(head + " header OK");
+    if (valid) *valid = true;
     for (const auto& field : h.fields)
         if (field.kind == Field::Unknown)
             show("[WARNING] Unrecognised binary file field '" + printable(field.name) + "'");
@@ -253,9 +255,10 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& give
     return list;
 }
 
-ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& fmt) {
+ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& fmt, bool* valid) {
     const auto bytes = platform::readWholeFile(path);
-    return bytes ? parseBinaryResults(*bytes, fmt) : ResultsList{};
+    if (valid) *valid = false;
+    return bytes ? parseBinaryResults(*bytes, fmt, valid) : ResultsList{};
 }
 
 namespace {

@@ -18,9 +18,9 @@ inline constexpr char kBinaryResultsMagic[] = "MB01";
 
 // The records of a binary file in text form with the given format (with more gene digits when
 // the file's bits per gene hold larger levels); empty when the file cannot be read or is no
-// valid binary results file.
-ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& format = {});
-ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& format = {});
+// valid binary results file (valid, when given, tells which).
+ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& format = {}, bool* valid = nullptr);
+ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& format = {}, bool* valid = nullptr);
 
 // The binary form of a list, and saving it (replacing the file through a temporary file).
 std::string binaryResults(const ResultsList& list);

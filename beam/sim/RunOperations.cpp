@@ -4,6 +4,9 @@
 
 #include "common/MessageChannel.h"
 #include "lattice/Lattices.h"
+#include "lattice/ResultSigning.h"
+#include "lattice/ResultsBinary.h"
+#include "lattice/ResultsPrune.h"
 #include "physics/ParticleTypes.h"
 #include "platform/Files.h"
 
@@ -23,9 +26,21 @@ std::vector<std::pair<std::string, int>> RunOperations::cellTypeDataSizes() {
     return {};
 }
 
-bool RunOperations::convertResults(ImmediateAction, const std::string&, const std::string&) {
-    show("[FATAL] Results file conversion is not available in this build");
-    return false;
+bool RunOperations::convertResults(ImmediateAction action, const std::string& input, const std::string& output) {
+    if (action == ImmediateAction::BinToTxt) {
+        bool valid = false;
+        const ResultsList list = loadBinaryResults(input, ResultsFormat{}, &valid);
+        if (!valid) {
+            show("'" + input + "' is no binary results file");
+            return false;
+        }
+        return saveResults(list, output, false);
+    }
+    if (!platform::fileExists(input)) {
+        show("Could not open '" + input + "'");
+        return false;
+    }
+    return saveBinaryResults(trakona::loadResults(input), output);
 }
 
 void RunOperations::listComponents(const RunContext&, const std::string&) {
@@ -46,9 +61,17 @@ std::unique_ptr<RunSimulation> RunOperations::restoreRun(const RunContext&, Byte
 }
 
 std::pair<std::uint64_t, int> RunOperations::resultsFileStats() {
-    for (const auto& e : platform::listFolder("."))
-        if (e.name == "results.txt") return {e.size, 0};
-    return {0, 0};
+    return {fileSize("results.txt"), countResults("results.txt")};
+}
+
+void RunOperations::pruneResults(const RunContext& ctx) {
+    const Settings& s = ctx.settings;
+    pruneDatabase("results.dat", {s.resultsMaxBytes, s.keepMode, s.keepProportion, s.removedStore});
+}
+
+SigningCallback resultSigningCallback(const Settings& settings, const CommandLine& commandLine) {
+    if (!commandLine.signing) return {};
+    return makeSigningCallback(settings.signingKey);
 }
 
 bool RunOperations::sendResults(const RunContext&, const std::string&) {

@@ -12,6 +12,7 @@
 #include "common/ByteStream.h"
 #include "display/Display.h"
 #include "lattice/Genome.h"
+#include "lattice/ResultRecord.h"
 #include "lattice/QueueState.h"
 #include "sim/CommandLine.h"
 #include "sim/Settings.h"
@@ -81,7 +82,8 @@ public:
     virtual void initTransfer(const Settings&) {}
     // Newest program version the server announced ("Unknown" until known) and its news text.
     virtual std::pair<std::string, std::string> newestVersion() { return {"Unknown", ""}; }
-    // -bintotxt / -txttobin: converts a results file; false when it could not.
+    // -bintotxt / -txttobin: converts a results file (binary to text, text to binary); false
+    // when the input cannot be read as such a file or the output cannot be written.
     virtual bool convertResults(ImmediateAction action, const std::string& input, const std::string& output);
 
     // Results database and listing.
@@ -110,11 +112,17 @@ public:
     virtual double score(const RunSimulation&) { return 0; }
     virtual void storeResult(const RunContext&, const Design&, double /*score*/, double /*workMpts*/,
                              const std::string& /*name*/) {}
-    virtual std::pair<std::uint64_t, int> resultsFileStats(); // bytes, results
+    virtual std::pair<std::uint64_t, int> resultsFileStats(); // bytes, results of "results.txt"
     virtual bool sendResults(const RunContext& ctx, const std::string& file);
-    virtual void pruneResults(const RunContext&) {}
+    // Prunes "results.dat" by the settings' size limit, keep mode, proportion and removed store.
+    virtual void pruneResults(const RunContext& ctx);
     virtual void mergeThreadOutputs() {}
     virtual void forgetLatticeCache() {}
 };
+
+// The signing callback of the results a run stores: codes under the settings' key over the
+// lattice and data files of the program's folders; empty (results stored without code) when the
+// command line turned signing off.
+SigningCallback resultSigningCallback(const Settings& settings, const CommandLine& commandLine);
 
 } // namespace trakona

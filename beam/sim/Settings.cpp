@@ -210,6 +210,9 @@ void applySettings(SettingsList& list, Settings& s) {
     s.ftpCommand = get(list, "FTP command").substr(0, 999);
     s.ftpPassive = yes(get(list, "Use passive"));
     s.ftpOldMethod = yes(get(list, "Use old FTP calling"));
+    // A project may add its results key; it is never written into the file otherwise.
+    const std::string signingKey = get(list, key::kSigningKey);
+    s.signingKey = signingKey.empty() ? kDefaultSigningKey : signingKey;
 }
 
 void readSettings(Settings& settings, const std::string& path, const std::function<void(int ms)>& wait) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/SettingsList.h"
+#include "lattice/ResultSigning.h"
 #include "platform/System.h"
 
 namespace trakona {
@@ -43,6 +44,8 @@ inline constexpr const char* kFtpCommand = "FTP command call";
 inline constexpr const char* kFtpPassive = "Use passive (PASV) mode for FTP transfers";
 inline constexpr const char* kFtpOld =
     "Use old FTP calling method (as pre-v4.34; can hang, but more compatible with ZoneAlarm)";
+// Optional: the key of the results' integrity codes (the built-in project key when absent).
+inline constexpr const char* kSigningKey = "Result signing key";
 } // namespace key
 
 // Where the project's web server keeps sample results; "{lattice}" stands for the lattice name.
@@ -86,6 +89,7 @@ struct Settings {
     std::string ftpCommand = "ftp -s:script.ftp";
     bool ftpPassive = false;
     bool ftpOldMethod = false;
+    std::string signingKey = kDefaultSigningKey;
 };
 
 // Default value of "TrialType ratios": "Random=0;Mutate=3;...;CellCommute=1;".
