@@ -157,5 +157,43 @@ TEST(ResultsPrune, DatabaseAndRemovedStore) {
     EXPECT_EQ(loadResults(store).size(), 2u); // no store: removed records are dropped
 }
 
+// A database of thousands of records loads, prunes and converts whole.
+TEST(ResultsPrune, ThousandsOfRecords) {
+    Messages messages;
+    ResultsFolder folder;
+    ResultsList list;
+    for (int i = 0; i < 4000; ++i) {
+        ResultFields f;
+        f.scores = {(i * 37 % 1000) / 7.0};
+        f.work = i / 10.0;
+        f.lattice = "L" + std::to_string(i % 4);
+        Genome g;
+        g.set("a", i % 1000);
+        g.set("b", i * 7 % 1000);
+        g.set("#gen", i % 13);
+        list.push_back(makeResult(g, f, {}));
+    }
+    const std::string db = folder.file("results.dat");
+    ASSERT_TRUE(saveResults(list, db, false));
+    const ResultsList loaded = loadResults(db);
+    ASSERT_EQ(loaded.size(), list.size());
+    EXPECT_EQ(messages.count("Loading '" + db + "'... "), 41); // progress every 100, and the end
+    const ResultsList back = parseBinaryResults(binaryResults(loaded));
+    ASSERT_EQ(back.size(), list.size());
+    EXPECT_EQ(resultsText(back), resultsText(list));
+    ASSERT_TRUE(pruneDatabase(db, {1, 'B', 0.25f, folder.file("removed.dat")}));
+    const ResultsList kept = loadResults(db);
+    EXPECT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(countResults(folder.file("removed.dat")), 3000);
+    for (const auto& lattice : latticesOf(list)) {
+        double lowestKept = 1e99, highestRemoved = -1e99;
+        for (const auto& r : selectByLattice(kept, lattice))
+            lowestKept = std::min(lowestKept, r.score);
+        for (const auto& r : selectByLattice(loadResults(folder.file("removed.dat")), lattice))
+            highestRemoved = std::max(highestRemoved, r.score);
+        EXPECT_LE(highestRemoved, lowestKept) << lattice;
+    }
+}
+
 } // namespace
 } // namespace trakona

@@ -209,6 +209,15 @@ TEST(Settings, UnknownKeysStayUntouched) {
     EXPECT_EQ(r.settings.cpuThrottle, 40);
 }
 
+TEST(Settings, SigningKeyIsOptionalAndNeverWrittenOut) {
+    const Read plain = readText("");
+    EXPECT_EQ(plain.settings.signingKey, kDefaultSigningKey);
+    EXPECT_EQ(plain.list.format().find(kDefaultSigningKey), std::string::npos);
+    EXPECT_EQ(value(plain.list, key::kSigningKey), "<missing>");
+    const Read project = readText("Result signing key: the project's own: key\n");
+    EXPECT_EQ(project.settings.signingKey, "the project's own: key");
+}
+
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
