@@ -75,17 +75,11 @@ double ResultsFormat::roundWork(double x) const {
 ResultsFormat ResultsFormat::derivedFrom(const ResultRecord& record) {
     ResultsFormat f;
     f.geneDigits = 3;
-    const std::string_view g = record.genome;
-    for (std::size_t start = 0; start < g.size();) {
-        std::size_t end = g.find(';', start);
-        if (end == std::string_view::npos) end = g.size();
-        const std::string_view pair = g.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = pair.find('=');
-        if (eq == std::string_view::npos || (!pair.empty() && pair[0] == '#')) continue;
-        f.geneDigits = digitsFrom(pair, eq + 1);
-        break;
-    }
+    for (const auto& gene : genePairs(record.genome))
+        if (gene.name.empty() || gene.name[0] != '#') {
+            f.geneDigits = digitsFrom(gene.value, 0);
+            break;
+        }
     const std::string_view t = record.tail;
     const std::size_t dot = t.find('.');
     f.scoreDecimals = dot == std::string_view::npos ? 0 : digitsFrom(t, dot + 1);
@@ -223,6 +217,27 @@ bool sameResult(const ResultRecord& a, const ResultRecord& b) {
     const auto la = a.lattice(), lb = b.lattice();
     if (la.has_value() != lb.has_value()) return false;
     return !la || equalsIgnoringCase(*la, *lb);
+}
+
+std::vector<GenePair> genePairs(std::string_view genome) {
+    std::vector<GenePair> pairs;
+    for (std::size_t start = 0; start < genome.size();) {
+        std::size_t end = genome.find(';', start);
+        if (end == std::string_view::npos) end = genome.size();
+        const std::string_view pair = genome.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = pair.rfind('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view value = pair.substr(eq + 1);
+        std::size_t p = 0;
+        const bool negative = p < value.size() && value[p] == '-';
+        if (p < value.size() && (value[p] == '-' || value[p] == '+')) ++p;
+        long long level = 0;
+        for (; p < value.size() && asciiDigit(value[p]); ++p)
+            level = std::min(level * 10 + (value[p] - '0'), 1LL << 40);
+        pairs.push_back({pair.substr(0, eq), value, negative ? -level : level});
+    }
+    return pairs;
 }
 
 bool isGenomeLine(std::string_view line) {

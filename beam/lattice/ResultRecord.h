@@ -110,6 +110,16 @@ double trimmedMean(std::vector<double> values, int decimals);
 // decimal, the same set of genes with equal levels and equal lattices (ignoring case).
 bool sameResult(const ResultRecord& a, const ResultRecord& b);
 
+// The genes of a genome text as written: for every "name=level;" pair the name (before its last
+// '='), the text after the '=' and the level it starts with (sign and digits, unclamped, within
+// ±2^40; 0 when none). Pairs without '=' are skipped.
+struct GenePair {
+    std::string_view name;
+    std::string_view value;
+    long long level;
+};
+std::vector<GenePair> genePairs(std::string_view genome);
+
 // Whether a line is a genome line: one or more groups of (letters, digits, '#') "=" digits ";".
 bool isGenomeLine(std::string_view line);
 

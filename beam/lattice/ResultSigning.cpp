@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/Ascii.h"
@@ -53,16 +52,8 @@ std::string ResultSigner::fields(const ResultRecord& record) {
     // Levels as numbers, unclamped (a genome text may have more than three digits); a repeated
     // name counts with its last level, as when the genome is read.
     std::map<std::string, long long> genes;
-    const std::string_view text = record.genome;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view pair = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = pair.rfind('=');
-        if (eq != std::string_view::npos)
-            genes[lower(pair.substr(0, eq))] = std::strtoll(std::string(pair.substr(eq + 1)).c_str(), nullptr, 10);
-    }
+    for (const auto& gene : genePairs(record.genome))
+        genes[lower(gene.name)] = gene.level;
     std::string out = "trakona result 1\n";
     for (const auto& [name, level] : genes)
         out += name + "=" + std::to_string(level) + ";";

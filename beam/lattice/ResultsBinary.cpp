@@ -263,24 +263,9 @@ ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& fmt,
 
 namespace {
 
-// The genes of a genome line as written, levels unclamped (a binary file keeps the precision).
-std::vector<std::pair<std::string_view, long long>> genomePairs(std::string_view text) {
-    std::vector<std::pair<std::string_view, long long>> pairs;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view pair = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = pair.rfind('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
-        long long level = 0;
-        for (const char c : pair.substr(eq + 1)) {
-            if (!asciiDigit(c)) break;
-            level = std::min(level * 10 + (c - '0'), 1LL << 40);
-        }
-        pairs.emplace_back(pair.substr(0, eq), level);
-    }
-    return pairs;
+// Names the reader accepts: not empty, no control characters, no NUL.
+bool writableName(std::string_view name) {
+    return !name.empty() && !hasControl(name) && name.find('\0') == std::string_view::npos;
 }
 
 std::size_t indexIgnoringCase(const std::vector<std::string>& names, std::string_view name) {
@@ -311,7 +296,7 @@ std::string binaryResults(const ResultsList& list) {
         longestCode = std::max(longestCode, r.code().size());
         const auto lattice = r.lattice();
         // A lattice name the reader would refuse leaves the record without lattice (and genes).
-        if (!lattice || lattice->empty() || hasControl(*lattice) || lattice->find('\0') != std::string::npos) {
+        if (!lattice || !writableName(*lattice)) {
             opts.push_back(-1);
             continue;
         }
@@ -322,9 +307,10 @@ std::string binaryResults(const ResultsList& list) {
         }
         opts.push_back(static_cast<std::int32_t>(o));
         auto& names = geneNames[o];
-        for (const auto& [name, level] : genomePairs(r.genome)) {
-            if (indexIgnoringCase(names, name) == names.size()) names.emplace_back(name);
-            largest = std::max(largest, level);
+        for (const auto& gene : genePairs(r.genome)) {
+            if (!writableName(gene.name)) continue;
+            if (indexIgnoringCase(names, gene.name) == names.size()) names.emplace_back(gene.name);
+            largest = std::max(largest, gene.level);
         }
         genes = std::max(genes, names.size());
     }
@@ -365,8 +351,10 @@ std::string binaryResults(const ResultsList& list) {
         if (opts[i] >= 0) {
             const auto& names = geneNames[static_cast<std::size_t>(opts[i])];
             std::vector<std::uint32_t> values(names.size(), absent);
-            for (const auto& [name, level] : genomePairs(r.genome))
-                if (level < absent) values[indexIgnoringCase(names, name)] = static_cast<std::uint32_t>(level);
+            // Negative levels and levels beyond the bits stay absent.
+            for (const auto& gene : genePairs(r.genome))
+                if (writableName(gene.name) && gene.level >= 0 && gene.level < absent)
+                    values[indexIgnoringCase(names, gene.name)] = static_cast<std::uint32_t>(gene.level);
             for (std::size_t g = 0; g < values.size(); ++g)
                 pack(packed, g * static_cast<std::uint64_t>(bits), bits, values[g]);
         }

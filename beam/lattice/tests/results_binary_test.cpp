@@ -116,6 +116,26 @@ TEST(ResultsBinary, RoundTripKeepsEveryField) {
     EXPECT_EQ(wide[0].genome, "a=9999;b=0042;");
 }
 
+// Names the reader would refuse are left out rather than making the whole file unreadable.
+TEST(ResultsBinary, UnwritableNamesAreLeftOut) {
+    Messages messages;
+    Genome g;
+    g.set("ok", 1);
+    g.set("bad\x01", 2);
+    ResultFields f;
+    f.scores = {1};
+    f.lattice = "Demo";
+    const ResultRecord good = makeResult(g, f, {});
+    f.lattice = "De\x1bmo";
+    const ResultRecord badLattice = makeResult(g, f, {});
+    const ResultsList back = parseBinaryResults(binaryResults({good, badLattice}));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].genome, "ok=001;");
+    EXPECT_EQ(back[0].lattice(), "Demo");
+    EXPECT_EQ(back[1].genome, "");
+    EXPECT_FALSE(back[1].lattice());
+}
+
 TEST(ResultsBinary, BitsPerGene) {
     EXPECT_EQ(bitsPerGene(1), 1);
     EXPECT_EQ(bitsPerGene(1000), 10);

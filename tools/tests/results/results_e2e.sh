@@ -1,23 +1,14 @@
 # Results files end to end: trakona's -txttobin and -bintotxt, and trakona-verify accepting signed
 # files (text and binary) and rejecting edited ones. Usage: results_e2e.sh trakona trakona-verify
-set -u
-trakona=$(readlink -f "$1")
+source "$(dirname "$0")/../../../beam/sim/tests/e2e_common.sh" "$1"
 verify=$(readlink -f "$2")
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-passed=0
-failed=0
-fail() { echo "FAIL: $case: $*"; failed=$((failed + 1)); }
-ok() { passed=$((passed + 1)); }
 
 # A program folder with a lattice, the data file it names and two records signed with the
 # built-in key. The codes are fixed here: a change of the code's algorithm shows up as a failure,
 # since the project's server must keep accepting the results volunteers already hold.
-fresh() {
-    case=$1
-    dir="$top/$1"
+signed_folder() {
+    fresh "$1"
     mkdir -p "$dir/lattices" "$dir/datafiles"
-    ln -s "$trakona" "$dir/trakona"
     printf "{rodsource file}\nR1 'rod.dat'\n" >"$dir/lattices/Demo.txt"
     printf '0.1 0.2 0.3\n' >"$dir/datafiles/rod.dat"
     printf '%s\r\n' 'a=012;b=958;#gen=3;' \
@@ -26,6 +17,10 @@ fresh() {
         '0.250000 (10.0 Mpts) [v4.44d] <Demo> {D1BAF493D20D195580759BC5456557232919899FBA39E5E9A5E6CDEA554A0350}' \
         >"$dir/results.txt"
 }
+run() {
+    out=$("$dir/trakona" "$@" </dev/null 2>&1)
+    rc=$?
+}
 # check FILE [options]: runs trakona-verify in the program folder.
 check() {
     local file=$1
@@ -33,21 +28,15 @@ check() {
     out=$(cd "$dir" && env -u TRAKONA_SIGNING_KEY "$verify" "$@" "$file" 2>&1)
     rc=$?
 }
-run() {
-    out=$("$dir/trakona" "$@" </dev/null 2>&1)
-    rc=$?
-}
-expect_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, expected $1 (output: $out)"; }
-expect_out() { [[ "$out" == *"$1"* ]] || fail "output lacks '$1': $out"; }
 
-fresh verify_text
+signed_folder verify_text
 check results.txt
 expect_rc 0
 expect_out "1 OK  <Demo> valid"
 expect_out "2 records: 2 valid, 0 not valid"
 ok
 
-fresh verify_edited
+signed_folder verify_edited
 sed -i 's/^12.500000/13.500000/' "$dir/results.txt"
 check results.txt
 expect_rc 1
@@ -56,14 +45,14 @@ expect_out "2 OK  <Demo> valid"
 expect_out "2 records: 1 valid, 1 not valid"
 ok
 
-fresh verify_files_and_key
+signed_folder verify_files_and_key
 printf '0.1 0.2 0.4\n' >"$dir/datafiles/rod.dat"
 check results.txt
 expect_rc 1
 expect_out "0 valid"
 ok
 
-fresh verify_folders_and_key
+signed_folder verify_folders_and_key
 mv "$dir/lattices" "$dir/elsewhere"
 check results.txt --lattices elsewhere
 expect_rc 0
@@ -78,7 +67,7 @@ out=$(cd "$dir" && TRAKONA_SIGNING_KEY="another key" "$verify" --lattices elsewh
 [[ "$out" == *"another key"* ]] && fail "the key was printed"
 ok
 
-fresh convert_round_trip
+signed_folder convert_round_trip
 run -txttobin results.txt
 expect_rc 0
 expect_out "Binary saved 2 results"
@@ -93,7 +82,7 @@ check back.txt
 expect_rc 0
 ok
 
-fresh convert_default_names
+signed_folder convert_default_names
 mv "$dir/results.txt" "$dir/results"
 run -txttobin results
 expect_rc 0
@@ -104,7 +93,7 @@ expect_rc 0
 [ -f "$dir/results.txt" ] || fail "no results.txt"
 ok
 
-fresh convert_refusals
+signed_folder convert_refusals
 run -bintotxt results.txt out.txt
 expect_rc 1
 expect_out "'results.txt' is no binary results file"
@@ -121,7 +110,7 @@ expect_out "0 records"
 ok
 
 # Thousands of records convert both ways without loss.
-fresh convert_many
+signed_folder convert_many
 awk 'BEGIN { for (i = 0; i < 5000; i++) {
     printf "a=%03d;b=%03d;#gen=%d;\r\n%.6f (%.1f Mpts) [v4.44d] <L%d>\r\n", i % 1000, (i * 7) % 1000, i % 13,
            i / 7.0, i / 10.0, i % 3 } }' >"$dir/many.txt"
@@ -134,5 +123,4 @@ expect_out "Binary loading results... OK (5000 results)"
 cmp -s "$dir/many.txt" "$dir/many2.txt" || fail "5000 records differ after the round trip"
 ok
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish
