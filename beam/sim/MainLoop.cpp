@@ -14,6 +14,7 @@
 #include "lattice/Lattices.h"
 #include "physics/Machine.h"
 #include "physics/RfSync.h"
+#include "platform/BasicRandom.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -160,7 +161,7 @@ void MainLoop::initialise() {
         platform::setProcessClass(settings_.processClass);
         platform::setThreadPriority(settings_.threadPriority);
     }
-    std::srand(platform::tickCount());
+    platform::seedBasicRandom(platform::tickCount());
     ops_.buildSpeciesTables();
     for (const auto& [name, size] : ops_.cellTypeDataSizes())
         if (size > kRtdSize)
