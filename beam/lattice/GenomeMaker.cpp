@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "common/Ascii.h"
+#include "common/Format.h"
 #include "common/MessageChannel.h"
 
 namespace trakona {
@@ -153,9 +154,7 @@ Genome localGrad(const Genome& p, double parentScore, const std::vector<KnownRes
     std::vector<double> dx(g);
     for (std::size_t r = 0; r < n; ++r) {
         if (r % 100 == 0) {
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "TrialType=%s, locating nearby genomes... %zu", trialTypeName(kLocalGrad), r);
-            update(buf);
+            update(textf("TrialType=%s, locating nearby genomes... %zu", trialTypeName(kLocalGrad), r));
         }
         double d2 = 0;
         for (std::size_t i = 0; i < g; ++i) {
