@@ -57,9 +57,11 @@ std::vector<double> scoreList(std::string_view tail) {
 
 } // namespace
 
+// Scaling by 10^d and dividing back gives the double nearest to the decimal value (1.5 stays
+// 1.5), which multiplying by 0.1^d would not.
 double roundToDecimals(double x, int decimals) {
-    const double unit = std::pow(0.1, decimals);
-    return std::floor(x / unit + 0.5) * unit;
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(x * scale + 0.5) / scale;
 }
 
 double ResultsFormat::roundScore(double x) const {

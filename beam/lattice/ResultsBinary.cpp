@@ -186,7 +186,7 @@ int bitsPerGene(long long levels, long long largestLevel) {
     return b;
 }
 
-ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& fmt) {
+ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& given) {
     ResultsList list;
     if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view(kBinaryResultsMagic, 4)) return list;
     const std::string head = "Binary loading results...";
@@ -199,6 +199,10 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& fmt)
         if (field.kind == Field::Unknown)
             show("[WARNING] Unrecognised binary file field '" + printable(field.name) + "'");
     const std::uint32_t absent = (1u << h.bits) - 1;
+    // Levels the bits were chosen for are written with enough digits not to be clamped.
+    ResultsFormat fmt = given;
+    while (fmt.geneDigits < 9 && std::pow(10.0, fmt.geneDigits) < std::ldexp(1.0, h.bits - 1))
+        ++fmt.geneDigits;
     for (std::int32_t i = 0; i < h.count && bytes.size() - pos >= h.recordSize; ++i) {
         Genome genome(fmt.geneDigits);
         double score = 0, calc = -1;
@@ -240,7 +244,6 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& fmt)
             fields.version = format("v%g", static_cast<double>(ver)) + (asciiLetter(verx) ? std::string(1, verx) : "");
         const std::size_t used = std::min<std::size_t>(chk.size(), static_cast<std::size_t>(std::max(chl, 0)));
         if (used > 0) fields.code = ResultCode(chk.begin(), chk.begin() + static_cast<std::ptrdiff_t>(used));
-        else fields.code = ResultCode{};
         list.push_back(makeResult(genome, fields, fmt));
         if (list.size() % 100 == 0)
             update(format("%s %d (%.1lf%%)", head.c_str(), static_cast<int>(list.size()),

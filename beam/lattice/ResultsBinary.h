@@ -16,8 +16,9 @@ namespace trakona {
 
 inline constexpr char kBinaryResultsMagic[] = "MB01";
 
-// The records of a binary file in text form with the given format; empty when the file cannot
-// be read or is no valid binary results file.
+// The records of a binary file in text form with the given format (with more gene digits when
+// the file's bits per gene hold larger levels); empty when the file cannot be read or is no
+// valid binary results file.
 ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& format = {});
 ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& format = {});
 

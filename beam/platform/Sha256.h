@@ -1,9 +1,11 @@
-// SHA-256 (FIPS 180-4), used for integrity blocks of files the program writes and reads back.
+// SHA-256 (FIPS 180-4) and HMAC-SHA256 (RFC 2104) from OpenSSL's libcrypto: the digests of the
+// integrity blocks of files the program writes and reads back, and the keyed codes of results.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace trakona::platform {
@@ -11,6 +13,10 @@ namespace trakona::platform {
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
     void add(const void* data, std::size_t size);
     void add(std::string_view s) { add(s.data(), s.size()); }
     std::array<std::uint8_t, 32> finish(); // the object must not be used afterwards
@@ -18,11 +24,11 @@ public:
     static std::array<std::uint8_t, 32> of(std::string_view s);
 
 private:
-    void block(const std::uint8_t* p);
-    std::uint32_t h_[8];
-    std::uint8_t buf_[64];
-    std::size_t used_ = 0;
-    std::uint64_t total_ = 0;
+    struct Context;
+    std::unique_ptr<Context> context_;
 };
+
+// HMAC-SHA256 of a message under a key.
+std::array<std::uint8_t, 32> hmacSha256(std::string_view key, std::string_view message);
 
 } // namespace trakona::platform
