@@ -154,7 +154,10 @@ void MainLoop::initialise() {
         platform::setProcessClass(settings_.processClass);
         platform::setThreadPriority(settings_.threadPriority);
     }
-    platform::seedBasicRandom(platform::tickCount());
+    // TRAKONA_TEST_SEED fixes the optimiser's generator, so that tests can repeat designs.
+    const char* fixedSeed = std::getenv("TRAKONA_TEST_SEED");
+    platform::seedBasicRandom(fixedSeed ? static_cast<std::uint32_t>(std::strtoul(fixedSeed, nullptr, 10))
+                                        : platform::tickCount());
     ops_.buildSpeciesTables();
     for (const auto& [name, size] : ops_.cellTypeDataSizes())
         if (size > kRtdSize)
