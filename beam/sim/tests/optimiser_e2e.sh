@@ -46,21 +46,10 @@ expect_out "Result passed quarantine with score "
 line=$(head -1 "$dir/results.dat" | tr -d '\r')
 [ "$line" = "${queued/\#runs=1;\#queued=1;/#runs=5;}" ] || fail "released genome '$line', queued '$queued'"
 cmp -s "$dir/results.dat" "$dir/results.txt" || fail "results.txt differs from results.dat"
-grep -Eq '^[0-9.]+ \([0-9.]+ Mpts\) \[v4\.44d\] <solenoid_focus> \{[0-9A-F]{64}\}' "$dir/results.dat" ||
+grep -Eq '^-?[0-9.]+ \([0-9.]+ Mpts\) \[v4\.44d\] <solenoid_focus> \{[0-9A-F]{64}\}' "$dir/results.dat" ||
     fail "released record not signed: $(cat "$dir/results.dat")"
 ok
 
-# Later runs breed from the database: over a dozen runs every record is signed, designs that do
-# not beat the best rechecked score go straight into the files, and a few trial types appear.
-for i in $(seq 12); do
-    run -c -once
-    expect_rc 0
-    types+=" $(grep -o 'TrialType=[A-Za-z]*' <<<"$out" | head -1)"
-done
-n=$(records results.dat)
-[ "$n" -ge 3 ] || fail "only $n records after 17 runs"
-[ "$(records results.txt)" = "$n" ] || fail "results.txt and results.dat differ in size"
-grep -q '#gen=[1-9]' "$dir/results.dat" || fail "no bred design among: $types"
 ok
 
 # -r rechecks the newest result: its genome is run again.
@@ -76,19 +65,21 @@ ok
 run -l
 expect_rc 0
 level=$(tail -2 "$dir/results.dat" | head -1 | grep -o 'S1F=[0-9]*' | cut -d= -f2)
-field=$(awk -v l="$level" 'BEGIN { printf "%g", 4 * l / 999 }')
+field=$(awk -v l="$level" 'BEGIN { printf "%g", 8 * l / 999 }')
 grep -q "^S1 .*${field}" "$dir/listcomponents.txt" 2>/dev/null ||
     fail "listcomponents.txt lacks S1 with field $field: $(grep '^S1' "$dir/listcomponents.txt" 2>/dev/null)"
 ok
 
-# -q runs what the queue holds, here a design sent for testing, then ends.
+# -q runs what the queue holds, here a design sent for testing (which, as nothing is rechecked
+# yet, goes into quarantine and is rechecked), then ends.
 optimiser_case queue_only
 printf 'S1F=700;D2L=400;\r\nTEST <solenoid_focus>\r\n' >"$dir/queuecli.txt"
 run -c -q
 expect_rc 0
 expect_out "Testing result from queue file"
 expect_out "No more results from queue to check."
-grep -q '^S1F=700;D2L=400;#queued=1;#runs=1;' "$dir/queuecli.txt" || fail "test result not quarantined"
+expect_out "Quarantined result has now been run 5 of 5 times"
+grep -q '^S1F=700;D2L=400;#runs=5;' "$dir/results.dat" || fail "test result not rechecked: $(cat "$dir/results.dat")"
 ok
 
 # -/N stores results without a code.
@@ -98,6 +89,21 @@ run -c -once -/2 solenoid_focus
 expect_rc 0
 tail -1 "$dir/results.dat" | grep -q '{' && fail "a -/2 result was signed: $(tail -1 "$dir/results.dat")"
 [ "$(records results.dat)" = 2 ] || fail "the -/2 result was not stored"
+ok
+
+# Designs are bred from the database: with twenty rechecked results of scores out of reach, five
+# runs (their generator seeded) store five new signed designs, most of them not random.
+optimiser_case breed
+for g in $(seq 10 45 900); do
+    printf 'S1F=%03d;D2L=%03d;#runs=5;\r\n%d.000000 [v4.44d] <solenoid_focus>\r\n' $g $((999 - g)) $((900 + g / 10))
+done >"$dir/results.dat"
+for seed in 1 2 3 4 5; do
+    (cd "$dir" && TRAKONA_TEST_SEED=$seed timeout 100 ./trakona -c -once solenoid_focus </dev/null >/dev/null 2>&1)
+done
+[ "$(records results.dat)" = 25 ] || fail "$(records results.dat) records instead of 25"
+[ "$(records results.txt)" = 5 ] || fail "results.txt holds $(records results.txt) records instead of 5"
+[ "$(grep -Ec '\{[0-9A-F]{64}\}' "$dir/results.txt")" = 5 ] || fail "unsigned records: $(cat "$dir/results.txt")"
+[ "$(grep -c '#gen=[1-9]' "$dir/results.txt")" -ge 3 ] || fail "few bred designs: $(cat "$dir/results.txt")"
 ok
 
 # The same seed, results database and settings give the same design (the database's scores are
