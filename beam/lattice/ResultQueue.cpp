@@ -176,14 +176,9 @@ void storeResult(Genome& genome, double score, double work, const std::string& l
         const ResultRecord record = makeResult(genome, fields, format, sign);
         // One rewrite moves the record from behind the front to the front, so a kill keeps it.
         const auto bytes = platform::readWholeFile(queue.file).value_or(std::string());
-        std::string rest = bytes;
-        if (removeFirst) {
-            if (const auto after = withoutFirst(bytes))
-                rest = *after;
-            else
-                show("[FATAL] Failed to delete result out of non-existant queue.");
-        }
-        rewriteQueue(queue.file, resultsText({record}) + rest);
+        const auto after = removeFirst ? withoutFirst(bytes) : bytes;
+        rewriteQueue(queue.file, resultsText({record}) + after.value_or(std::string()));
+        if (!after) show("[FATAL] Failed to delete result out of non-existant queue.");
         return;
     }
     genome.remove(kQueued);

@@ -165,6 +165,17 @@ TEST_F(ResultQueueTest, RecordsWithABadCodeAreDroppedNotRunInPlaceOfTheNext) {
     EXPECT_EQ(folder_.read("queue.txt"), good);
 }
 
+TEST_F(ResultQueueTest, AQueueThatVanishedDuringARecheckIsFatalButKeepsTheRecord) {
+    Genome g = Genome::fromText("a=001;", true);
+    store(g, 1, 1);
+    auto next = take();
+    ASSERT_TRUE(next);
+    std::filesystem::remove(queue_.file);
+    store(*next, 2, 1);
+    EXPECT_TRUE(messages_.contains("[FATAL] Failed to delete result out of non-existant queue."));
+    EXPECT_EQ(folder_.read("queue.txt"), "a=001;#runs=2;#queued=1;\r\n1.000000,2.000000 (2.0 Mpts) [v4.44d] <Demo>\r\n");
+}
+
 TEST_F(ResultQueueTest, RemovingTheFirstRecord) {
     folder_.write("queue.txt", "garbage\r\na=1;\r\nTEST <Demo>\r\nb=2;\r\nTEST <Demo>\r\n");
     EXPECT_TRUE(removeFirstQueued(queue_.file));
