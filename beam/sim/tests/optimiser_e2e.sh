@@ -65,7 +65,7 @@ ok
 run -l
 expect_rc 0
 level=$(tail -2 "$dir/results.dat" | head -1 | grep -o 'S1F=[0-9]*' | cut -d= -f2)
-field=$(awk -v l="$level" 'BEGIN { printf "%g", 8 * l / 999 }')
+field=$(awk -v l="$level" 'BEGIN { printf "%g", 12 * l / 999 }')
 grep -q "^S1 .*${field}" "$dir/listcomponents.txt" 2>/dev/null ||
     fail "listcomponents.txt lacks S1 with field $field: $(grep '^S1' "$dir/listcomponents.txt" 2>/dev/null)"
 ok
