@@ -6,12 +6,13 @@
 #include <limits>
 
 #include "common/Ascii.h"
+#include "platform/BasicRandom.h"
 
 namespace trakona {
 
 double uniformRandom(double x) {
-    const double a = std::rand() & 0x7fff;
-    const double b = std::rand() & 0x7fff;
+    const double a = platform::basicRandom();
+    const double b = platform::basicRandom();
     return (a / 32768 + b) / 32768 * x;
 }
 

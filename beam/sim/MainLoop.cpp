@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/Ascii.h"
+#include "common/Format.h"
 #include "common/MessageChannel.h"
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
@@ -14,6 +15,7 @@
 #include "lattice/Lattices.h"
 #include "physics/Machine.h"
 #include "physics/RfSync.h"
+#include "platform/BasicRandom.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -32,14 +34,6 @@ constexpr int kMaxBuildAttempts = 1000;
 // that the display shows at about 20 frames a second and the processor stays free.
 constexpr double kIdleFrameSeconds = 0.05;
 const std::string kTitle = std::string("Trakona Simulation ") + kVersion;
-
-// printf-style formatting into a string of any length.
-template <class... Args> std::string format(const char* fmt, Args... args) {
-    const int n = std::snprintf(nullptr, 0, fmt, args...);
-    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    std::snprintf(s.data(), s.size() + 1, fmt, args...);
-    return s;
-}
 
 class MainLoop {
 public:
@@ -160,11 +154,14 @@ void MainLoop::initialise() {
         platform::setProcessClass(settings_.processClass);
         platform::setThreadPriority(settings_.threadPriority);
     }
-    std::srand(platform::tickCount());
+    // TRAKONA_TEST_SEED fixes the optimiser's generator, so that tests can repeat designs.
+    const char* fixedSeed = std::getenv("TRAKONA_TEST_SEED");
+    platform::seedBasicRandom(fixedSeed ? static_cast<std::uint32_t>(std::strtoul(fixedSeed, nullptr, 10))
+                                        : platform::tickCount());
     ops_.buildSpeciesTables();
     for (const auto& [name, size] : ops_.cellTypeDataSizes())
         if (size > kRtdSize)
-            show(format("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(),
+            show(textf("[FATAL] Cell type '%s' has run-time data size %d bytes > RTD_SIZE=%d", name.c_str(),
                         size, kRtdSize));
     ops_.initTransfer(settings_);
     if (settings_.autoSend || cmd_.sendAndQuit) readUser();
@@ -252,7 +249,7 @@ int MainLoop::runLoop() {
         if (settings_.latticeUpdateHours > 0) ops_.updateLatticesWhenDue(context());
         if (threads_ <= 0) {
             threads_ = platform::logicalProcessors();
-            show(format("Detected %d logical processors", threads_));
+            show(textf("Detected %d logical processors", threads_));
             if (threads_ <= 0) threads_ = 1;
         }
         show("New simulation");
@@ -267,7 +264,7 @@ int MainLoop::runLoop() {
                 sim = ops_.restoreRun(context(), reader, design);
                 if (sim && reader.failed()) sim.reset();
                 if (sim) {
-                    show(format("Restored simulation at %.1fns", sim->time() * 1e9));
+                    show(textf("Restored simulation at %.1fns", sim->time() * 1e9));
                     autoSave_.markSaved(platform::programClock());
                     restored_ = true;
                 } else {
@@ -401,7 +398,7 @@ void MainLoop::frame(RunSimulation& sim) {
             const auto [newest, news] = ops_.newestVersion();
             if (newest != "Unknown" && newest != kVersion)
                 display_->drawNotice(
-                    format("New version %s available from website!  (You are using version %s)\n\n%s",
+                    textf("New version %s available from website!  (You are using version %s)\n\n%s",
                            newest.c_str(), kVersion, news.c_str()));
         }
         display_->drawStatus(s);

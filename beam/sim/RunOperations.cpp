@@ -1,7 +1,5 @@
 #include "sim/RunOperations.h"
 
-#include <cstdlib>
-
 #include "common/MessageChannel.h"
 #include "lattice/Lattices.h"
 #include "lattice/ResultSigning.h"
@@ -49,7 +47,7 @@ void RunOperations::listComponents(const RunContext&, const std::string&) {
 
 std::string RunOperations::chooseLattice(const RunContext&) {
     const auto names = latticeFiles();
-    return names.empty() ? std::string() : names[static_cast<std::size_t>(std::rand()) % names.size()];
+    return names.empty() ? std::string() : names[static_cast<std::size_t>(randomBelow(static_cast<int>(names.size())))];
 }
 
 std::unique_ptr<RunSimulation> RunOperations::buildSimulation(const RunContext&, const Design&) {

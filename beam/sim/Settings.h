@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/SettingsList.h"
+#include "lattice/GenomeMaker.h"
 #include "lattice/ResultSigning.h"
 #include "platform/System.h"
 
@@ -50,14 +51,6 @@ inline constexpr const char* kSigningKey = "Result signing key";
 
 // Where the project's web server keeps sample results; "{lattice}" stands for the lattice name.
 inline constexpr const char* kDefaultSampleUrl = "http://trakona.invalid/samplefiles/{lattice}_100.bin";
-
-// The trial types of the genome maker, in their fixed order, with their default ratios.
-inline constexpr int kTrialTypeCount = 13;
-inline constexpr std::array<const char*, kTrialTypeCount> kTrialTypeNames = {
-    "Random",  "Mutate",    "Crossover",  "Interpolate", "Extrapolate", "MuSpherical", "MuOne",
-    "Extreme", "LocalGrad", "TopoSmooth", "CellDouble",  "CellDelete",  "CellCommute"};
-inline constexpr std::array<int, kTrialTypeCount> kDefaultTrialRatios = {0, 3, 3, 3, 3, 3, 3,
-                                                                         1, 3, 1, 1, 1, 1};
 
 struct Settings {
     int screenWidth = 0; // 0: the display chooses

@@ -115,7 +115,10 @@ void SimulationOperations::makeGenome(const RunContext& ctx, Design& design, int
 std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunContext& ctx,
                                                                      const Design& design) {
     const auto genome = design.genome ? design.genome : std::make_shared<Genome>();
-    Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx, hooks));
+    BuildOptions options = buildOptions(ctx, hooks);
+    // a quarantined result under recheck may step its seed by the runs it has had
+    if (design.queue.inQueue) options.queuedRuns = static_cast<int>(design.queue.scores.size());
+    Simulation sim = trakona::buildSimulation(design.lattice, *genome, options);
     if (!sim.machine) return nullptr;
     return std::make_unique<SimulationRun>(std::move(sim), hooks);
 }
@@ -135,6 +138,7 @@ std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext
     design.lattice = sim.machine->name();
     design.genome = std::move(genome);
     queue.file = ctx.commandLine.queueFile();
+    queue.runsRequired = ctx.settings.rechecks;
     design.queue = std::move(queue);
     return std::make_unique<SimulationRun>(std::move(sim), hooks);
 }

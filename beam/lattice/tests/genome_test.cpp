@@ -1,9 +1,8 @@
 // The genome: levels and parameter values, the text and binary forms, the same-design test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "lattice/Genome.h"
+#include "platform/BasicRandom.h"
 
 namespace trakona {
 namespace {
@@ -18,7 +17,7 @@ TEST(Genome, ValuesFromLevelsAndRandomMissingGenes) {
     EXPECT_DOUBLE_EQ(g.value("B", 1, 2), 1); // names ignore case
     EXPECT_DOUBLE_EQ(g.value("c", 0, 999), 333);
     EXPECT_EQ(g.integerValue("c", 1, 3), 1 + 333 * 3 / 1000);
-    std::srand(7);
+    platform::seedBasicRandom(7);
     const double v = g.value("new", -1, 1);
     ASSERT_TRUE(g.find("NEW"));
     EXPECT_GE(v, -1);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/BasicRandom.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
@@ -26,6 +27,21 @@ std::string hex(const std::array<std::uint8_t, 32>& d) {
         s += digits[b & 15];
     }
     return s;
+}
+
+// The generator gives the values of the classic 15-bit C library generator: a seed repeats them.
+TEST(BasicRandom, SeededSequence) {
+    seedBasicRandom(1);
+    const int first[] = {41, 18467, 6334, 26500, 19169};
+    for (const int v : first)
+        EXPECT_EQ(basicRandom(), v);
+    seedBasicRandom(1);
+    EXPECT_EQ(basicRandom(), 41);
+    seedBasicRandom(0xdeadbeef);
+    for (int i = 0; i < 10000; ++i) {
+        const int v = basicRandom();
+        ASSERT_TRUE(v >= 0 && v <= kBasicRandomMax) << v;
+    }
 }
 
 TEST(Sha256, KnownDigests) {

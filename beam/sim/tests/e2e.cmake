@@ -22,3 +22,8 @@ add_test(NAME trakona_aperture_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/aperture_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
 set_tests_properties(trakona_aperture_e2e PROPERTIES TIMEOUT 120)
+# The optimiser: quarantine, breeding, -r, -q, -l, unsigned results and reproducible designs.
+add_test(NAME trakona_optimiser_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/optimiser_e2e.sh $<TARGET_FILE:trakona>
+                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
+set_tests_properties(trakona_optimiser_e2e PROPERTIES TIMEOUT 300)
