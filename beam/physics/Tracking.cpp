@@ -46,6 +46,19 @@ MachineCell* topLevelCell(Particle& p, LocalPosition& where) {
     return cells[i].get();
 }
 
+// How far along its path a particle is tested for the material of the segment it starts.
+constexpr double kMaterialProbe = 1e-9; // m
+
+// The particle moved kMaterialProbe along its direction of motion. A segment that starts where a
+// crossing cut the previous one starts on a surface (or within rounding of it), where the strict
+// inside tests cannot tell which side the segment runs on; the point just ahead can.
+Particle materialProbe(const Particle& p) {
+    Particle probe = p;
+    const double speed = norm(p.u);
+    if (speed > 0) probe.pos += p.u * (kMaterialProbe / speed);
+    return probe;
+}
+
 } // namespace
 
 void NearbyFields::at(const Vec3& pos, double t, Vec3& e, Vec3& b) const {
@@ -88,9 +101,10 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     }
     const ScatterData* scatter = nullptr;
     MachineCell* material = nullptr;
+    const Particle probe = materialProbe(p);
     for (auto it = p.nearby.rbegin(); it != p.nearby.rend(); ++it) {
         MachineCell* c = *it;
-        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, p)) {
+        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, probe)) {
             scatter = c->scatter.get();
             material = c;
             break;
