@@ -149,14 +149,16 @@ TEST(Absorber, PathsInsideAreExponential) {
     EXPECT_NEAR(firstHalf / double(n - through), (1 - std::exp(-1.0)) / (1 - std::exp(-2.0)), 0.05);
 }
 
-// A material with the same continuous tables at 100, 200 and 300 MeV/c and no discrete records:
-// mean loss a, loss variance v and kick variance k per metre.
-std::shared_ptr<const ScatterData> uniformMaterial(double a, double v, double k) {
+// A material with the same tables at 100, 200 and 300 MeV/c: mean loss a, loss variance v and kick
+// variance k per metre, and the given discrete records.
+std::shared_ptr<const ScatterData> uniformMaterial(double a, double v, double k,
+                                                   const std::vector<InteractionRecord>& records = {}) {
     auto d = std::make_shared<ScatterData>();
     for (int i = 1; i <= 3; ++i) {
         ScatterBin b;
         b.p = 100.0 * i;
         b.meanLoss = a, b.lossVar = v, b.kickVar = k;
+        b.records = records;
         finishBin(b);
         d->bins.push_back(std::move(b));
     }
@@ -233,11 +235,13 @@ TEST(AbsorberMaterial, MeanLossIsTheTablesLossTimesTheThicknessForEveryStep) {
     }
 }
 
-// With straggling and kicks the momentum change and the transverse momentum have the mean and
-// variance of the path inside matter (v·L, 2k·L), the same for short and long steps.
+// With straggling, kicks and discrete interactions (rate R, loss l, transverse momentum q) the
+// momentum change and the transverse momentum have the mean and variance of the path L inside
+// matter ((a + R·l)·L, (v + R·l²)·L, (2k + R·q²)·L), the same for short and long steps.
 TEST(AbsorberMaterial, StragglingAndKicksScaleWithThePathInsideForEveryStep) {
-    const double a = 50, v = 40, k = 30;
-    const auto matter = uniformMaterial(a, v, k);
+    const double a = 50, v = 40, k = 30, R = 100, l = 0.5, q = 1;
+    const auto matter = uniformMaterial(a, v, k, {{static_cast<float>(R), static_cast<float>(l), static_cast<float>(q), 5}});
+    const double mean0 = (a + R * l) * kMatter, var0 = (v + R * l * l) * kMatter, pt20 = (2 * k + R * q * q) * kMatter;
     constexpr int n = 3000;
     const std::vector<double> starts(n, 0.01); // a beam in phase: every step falls alike on the faces
     for (const double dt : {4e-12, 4.3e-11}) {
@@ -250,9 +254,9 @@ TEST(AbsorberMaterial, StragglingAndKicksScaleWithThePathInsideForEveryStep) {
             pt2 += std::pow(species(MuPlus).mass * std::hypot(p.u.x, p.u.y) / kMeVPerC, 2);
         }
         const double mean = sum / n, var = sum2 / n - mean * mean;
-        EXPECT_NEAR(mean, -a * kMatter, 4 * std::sqrt(v * kMatter / n));
-        EXPECT_NEAR(var / (v * kMatter), 1, 4 * std::sqrt(2.0 / n));
-        EXPECT_NEAR(pt2 / n / (2 * k * kMatter), 1, 4 * std::sqrt(1.0 / n));
+        EXPECT_NEAR(mean, -mean0, 4 * std::sqrt(var0 / n));
+        EXPECT_NEAR(var / var0, 1, 4 * std::sqrt(2.0 / n));
+        EXPECT_NEAR(pt2 / n / pt20, 1, 4 * std::sqrt(1.0 / n));
     }
 }
 
