@@ -49,14 +49,13 @@ MachineCell* topLevelCell(Particle& p, LocalPosition& where) {
 // How far along its path a particle is tested for the material of the segment it starts.
 constexpr double kMaterialProbe = 1e-9; // m
 
-// The particle moved kMaterialProbe along its direction of motion. A segment that starts where a
-// crossing cut the previous one starts on a surface (or within rounding of it), where the strict
-// inside tests cannot tell which side the segment runs on; the point just ahead can.
-Particle materialProbe(const Particle& p) {
-    Particle probe = p;
+// The point kMaterialProbe ahead of the particle along its direction of motion. A segment that
+// starts where a crossing cut the previous one starts on a surface (or within rounding of it),
+// where the strict inside tests cannot tell which side the segment runs on; the point just ahead
+// can.
+Vec3 materialProbe(const Particle& p) {
     const double speed = norm(p.u);
-    if (speed > 0) probe.pos += p.u * (kMaterialProbe / speed);
-    return probe;
+    return speed > 0 ? p.pos + p.u * (kMaterialProbe / speed) : p.pos;
 }
 
 } // namespace
@@ -101,15 +100,17 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     }
     const ScatterData* scatter = nullptr;
     MachineCell* material = nullptr;
-    const Particle probe = materialProbe(p);
+    const Vec3 start = p.pos;
+    p.pos = materialProbe(p); // tested just ahead, without copying the particle
     for (auto it = p.nearby.rbegin(); it != p.nearby.rend(); ++it) {
         MachineCell* c = *it;
-        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, probe)) {
+        if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, p)) {
             scatter = c->scatter.get();
             material = c;
             break;
         }
     }
+    p.pos = start;
     Particle candidate = p;
     integrateMaterial(candidate, t0, t1 - t0, NearbyFields(candidate), scatter, scattering);
     candidate.time = t1;

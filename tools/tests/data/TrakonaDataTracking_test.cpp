@@ -71,22 +71,20 @@ private:
     std::filesystem::path path_;
 };
 
-// The tables of a generated scatter table as files "<stem>_0.dat", "<stem>_1.dat", ... of the
-// folder; returns their path template.
-std::string writeTables(const GeneratedFolder& dir, const std::string& stem, const std::vector<td::ScatterRow>& rows) {
+// n particles of a species along the axis at momentum p0 (MeV/c), tracked through a block of the
+// generated table's material (written as files "<stem>_0.dat", "<stem>_1.dat", ...; a cylinder of
+// the given thickness starting 0.1 m from the origin) until every active one is 0.1 m past it.
+// Their start points are spread over one step of 2e-11 s: the block does not absorb, so its faces
+// do not cut the steps and it takes its material for whole steps by where each step starts; a
+// beam in phase would see a thickness rounded to steps.
+std::vector<Particle> throughBlock(const std::vector<td::ScatterRow>& rows, const std::string& stem,
+                                   double thickness, int speciesIndex, double p0, int n) {
+    GeneratedFolder dir;
     const std::string tables = dir.write(stem + "_0.dat", td::scatterText(rows));
     for (std::size_t i = 1; i < rows.size(); ++i)
         dir.write(stem + "_" + std::to_string(i) + ".dat", td::recordBytes(rows[i].records));
-    return tables.substr(0, tables.size() - 5) + "%d.dat";
-}
+    const std::string nameTemplate = tables.substr(0, tables.size() - 5) + "%d.dat";
 
-// n particles of a species along the axis at momentum p0 (MeV/c), tracked through a block of the
-// material "<stem>_%d.dat" (a cylinder of the given thickness starting 0.1 m from the origin) until
-// every active one is 0.1 m past it. Their start points are spread over one step of 2e-11 s: the
-// block does not absorb, so its faces do not cut the steps and it takes its material for whole
-// steps by where each step starts; a beam in phase would see a thickness rounded to steps.
-std::vector<Particle> throughBlock(const std::string& nameTemplate, const std::string& stem, double thickness,
-                                   int speciesIndex, double p0, int n) {
     CapturedMessages quiet;
     installTracking();
     clearScatterDataCache();
@@ -127,10 +125,9 @@ std::vector<Particle> throughBlock(const std::string& nameTemplate, const std::s
 TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTheirAngle) {
     const td::Material& lih = *td::findMaterial("LiH");
     const auto rows = td::scatterTable(lih, td::kMuonMass, false, td::ScatterSettings{});
-    GeneratedFolder dir;
     constexpr double thickness = 0.065, p0 = 200; // m, MeV/c
     constexpr int n = 4000;
-    const auto beam = throughBlock(writeTables(dir, "LiH_mu", rows), "LiH_mu", thickness, MuPlus, p0, n);
+    const auto beam = throughBlock(rows, "LiH_mu", thickness, MuPlus, p0, n);
     Particle start;
     start.species = MuPlus;
     start.u = {0, 0, p0 * kMeVPerC / species(MuPlus).mass};
@@ -171,10 +168,9 @@ TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTh
 TEST(TrakonaDataTracking, PionsAbsorbedInLithiumHydrideAreRemoved) {
     const td::Material& lih = *td::findMaterial("LiH");
     const auto rows = td::scatterTable(lih, td::kPionMass, true, td::ScatterSettings{});
-    GeneratedFolder dir;
     constexpr double thickness = 0.03, p0 = 3050; // m, MeV/c
     constexpr int n = 4000;
-    const auto beam = throughBlock(writeTables(dir, "LiH_pi", rows), "LiH_pi", thickness, PiPlus, p0, n);
+    const auto beam = throughBlock(rows, "LiH_pi", thickness, PiPlus, p0, n);
     int through = 0;
     for (const Particle& p : beam) {
         if (!p.active()) {
