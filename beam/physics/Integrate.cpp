@@ -42,6 +42,13 @@ int binOrStop(Particle& p, const ScatterData& data, double mass) {
     return p.active() ? b : -1;
 }
 
+// Whether a record takes the whole momentum of its bin (up to the rounding of its 32-bit loss): an
+// absorption, which removes the particle whatever its momentum within the bin's range, not only
+// when the particle happens to lie at or below the bin momentum.
+bool absorbs(const InteractionRecord& r, const ScatterBin& bin) {
+    return r.loss >= bin.p * (1 - 1e-6);
+}
+
 } // namespace
 
 void integrateFields(Particle& p, double t, double h, const FieldSource& field) {
@@ -112,6 +119,10 @@ void integrateMaterial(Particle& p, double t, double dt, const FieldSource& fiel
         bin = &data->bins[static_cast<std::size_t>(b)];
         const InteractionRecord* r = pickRecord(*bin, drawUniform(p, bin->totalRate));
         if (!r) continue;
+        if (absorbs(*r, *bin)) {
+            p.state = ParticleState::BelowScatterData;
+            return;
+        }
         Vec3 w = perpendicularDraw(p, p.u);
         const double wn = norm(w);
         w = wn > 0 ? w / wn : Vec3{};

@@ -46,6 +46,18 @@ MachineCell* topLevelCell(Particle& p, LocalPosition& where) {
     return cells[i].get();
 }
 
+// How far along its path a particle is tested for the material of the segment it starts.
+constexpr double kMaterialProbe = 1e-9; // m
+
+// The point kMaterialProbe ahead of the particle along its direction of motion. A segment that
+// starts where a crossing cut the previous one starts on a surface (or within rounding of it),
+// where the strict inside tests cannot tell which side the segment runs on; the point just ahead
+// can.
+Vec3 materialProbe(const Particle& p) {
+    const double speed = norm(p.u);
+    return speed > 0 ? p.pos + p.u * (kMaterialProbe / speed) : p.pos;
+}
+
 } // namespace
 
 void NearbyFields::at(const Vec3& pos, double t, Vec3& e, Vec3& b) const {
@@ -88,6 +100,8 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     }
     const ScatterData* scatter = nullptr;
     MachineCell* material = nullptr;
+    const Vec3 start = p.pos;
+    p.pos = materialProbe(p); // tested just ahead, without copying the particle
     for (auto it = p.nearby.rbegin(); it != p.nearby.rend(); ++it) {
         MachineCell* c = *it;
         if (c->scatter && c->row && c->row->material && c->row->material(c->rtd, p)) {
@@ -96,6 +110,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
             break;
         }
     }
+    p.pos = start;
     Particle candidate = p;
     integrateMaterial(candidate, t0, t1 - t0, NearbyFields(candidate), scatter, scattering);
     candidate.time = t1;

@@ -1,9 +1,12 @@
 // Absorbers: the five shapes and their attributes, surfaces that cut the step, absorption after
-// an exponential path drawn from the particle's own stream, and absorbers that never absorb.
+// an exponential path drawn from the particle's own stream, absorbers that never absorb, and
+// energy loss and scattering over exactly the path inside absorbers that are also a material.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "physics/Constants.h"
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/Tracking.h"
@@ -144,6 +147,117 @@ TEST(Absorber, PathsInsideAreExponential) {
     }
     EXPECT_NEAR(through / double(n), std::exp(-2.0), 0.035);
     EXPECT_NEAR(firstHalf / double(n - through), (1 - std::exp(-1.0)) / (1 - std::exp(-2.0)), 0.05);
+}
+
+// A material with the same tables at 100, 200 and 300 MeV/c: mean loss a, loss variance v and kick
+// variance k per metre, and the given discrete records.
+std::shared_ptr<const ScatterData> uniformMaterial(double a, double v, double k,
+                                                   const std::vector<InteractionRecord>& records = {}) {
+    auto d = std::make_shared<ScatterData>();
+    for (int i = 1; i <= 3; ++i) {
+        ScatterBin b;
+        b.p = 100.0 * i;
+        b.meanLoss = a, b.lossVar = v, b.kickVar = k;
+        b.records = records;
+        finishBin(b);
+        d->bins.push_back(std::move(b));
+    }
+    return d;
+}
+
+// Five slabs of 13 mm of the material (cylinders that absorb with a path of 1e9 m, so they cut the
+// steps at their faces), 7 mm apart, behind 5 cm of drift: 65 mm of matter in all.
+constexpr double kSlab = 0.013, kGap = 0.007, kMatter = 5 * kSlab;
+void slabMachine(Simulation& sim, const std::shared_ptr<const ScatterData>& matter, double dt) {
+    std::vector<std::shared_ptr<Cell>> cells{test::element("D0", "Drift", {{"length", 0.05}})};
+    for (int i = 0; i < 5; ++i) {
+        auto slab = test::element("S" + std::to_string(i), "Cylinder-blockage",
+                                  {{"radius", 0.5}, {"length", kSlab}, {"AbsorptionLength", 1e9}});
+        slab->setText("ScatterData", "slab%d.dat");
+        cells.push_back(slab);
+        cells.push_back(test::element("G" + std::to_string(i), "Drift", {{"length", kGap}}));
+    }
+    cells.push_back(test::element("D1", "Drift", {{"length", 0.3}}));
+    sim.machine = test::machineOf(cells);
+    sim.dt = dt; // before building: the component boxes are enlarged by the steps between refreshes
+    sim.decaysOff = true;
+    SimulationHooks hooks = trackingHooks();
+    hooks.loadScatterData = [matter](const std::string&) { return matter; };
+    BLfromcell(sim, Frame{}, hooks);
+}
+
+// Tracks 200 MeV/c muons along the axis from the given start points until all are past the slabs;
+// returns them.
+std::vector<Particle> throughSlabs(const std::shared_ptr<const ScatterData>& matter, double dt, bool scattering,
+                                   const std::vector<double>& starts) {
+    CapturedMessages quiet;
+    installTracking();
+    Simulation sim;
+    slabMachine(sim, matter, dt);
+    sim.scatteringOff = !scattering;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        Particle& p = addParticle(sim, MuPlus, static_cast<std::uint32_t>(i + 1));
+        p.u = {0, 0, 200 * kMeVPerC / species(MuPlus).mass};
+        p.pos = {0, 0, starts[i]};
+        nearbyThings(p);
+    }
+    const auto past = [&] {
+        for (const Particle& p : sim.beam.particles)
+            if (p.active() && p.pos.z < 0.2) return false;
+        return true;
+    };
+    for (int step = 0; step < 100000 && !past(); ++step)
+        trackOneStep(sim, false, TrackMethod::Normal, 1);
+    std::vector<Particle> out = sim.beam.particles;
+    freeSimulation(sim);
+    return out;
+}
+
+double momentumOf(const Particle& p) {
+    return species(MuPlus).mass * norm(p.u) / kMeVPerC;
+}
+
+// Without random scattering the loss is the tables' loss per metre times the path inside matter,
+// whatever the step and however the steps fall on the faces (a step that ends on a face and the
+// remainder that starts there must count as inside).
+TEST(AbsorberMaterial, MeanLossIsTheTablesLossTimesTheThicknessForEveryStep) {
+    const double a = 50; // MeV/c per m
+    const auto matter = uniformMaterial(a, 0, 0);
+    std::vector<double> starts;
+    for (int i = 0; i < 16; ++i)
+        starts.push_back(0.003 * i);
+    for (const double dt : {3e-12, 1e-11, 2e-11, 3.7e-11, 1.3e-10}) {
+        SCOPED_TRACE(dt);
+        for (const Particle& p : throughSlabs(matter, dt, false, starts)) {
+            ASSERT_EQ(p.state, ParticleState::Active);
+            EXPECT_NEAR((200 - momentumOf(p)) / (a * kMatter), 1, 1e-6) << "from z = " << starts[p.seed - 1];
+        }
+    }
+}
+
+// With straggling, kicks and discrete interactions (rate R, loss l, transverse momentum q) the
+// momentum change and the transverse momentum have the mean and variance of the path L inside
+// matter ((a + R·l)·L, (v + R·l²)·L, (2k + R·q²)·L), the same for short and long steps.
+TEST(AbsorberMaterial, StragglingAndKicksScaleWithThePathInsideForEveryStep) {
+    const double a = 50, v = 40, k = 30, R = 100, l = 0.5, q = 1;
+    const auto matter = uniformMaterial(a, v, k, {{static_cast<float>(R), static_cast<float>(l), static_cast<float>(q), 5}});
+    const double mean0 = (a + R * l) * kMatter, var0 = (v + R * l * l) * kMatter, pt20 = (2 * k + R * q * q) * kMatter;
+    constexpr int n = 3000;
+    const std::vector<double> starts(n, 0.01); // a beam in phase: every step falls alike on the faces
+    for (const double dt : {4e-12, 4.3e-11}) {
+        SCOPED_TRACE(dt);
+        double sum = 0, sum2 = 0, pt2 = 0;
+        for (const Particle& p : throughSlabs(matter, dt, true, starts)) {
+            ASSERT_EQ(p.state, ParticleState::Active);
+            const double dp = momentumOf(p) - 200;
+            sum += dp, sum2 += dp * dp;
+            pt2 += std::pow(species(MuPlus).mass * std::hypot(p.u.x, p.u.y) / kMeVPerC, 2);
+        }
+        const double mean = sum / n, var = sum2 / n - mean * mean;
+        EXPECT_NEAR(mean, -mean0, 4 * std::sqrt(var0 / n));
+        EXPECT_NEAR(var / var0, 1, 4 * std::sqrt(2.0 / n));
+        EXPECT_NEAR(pt2 / n / pt20, 1, 4 * std::sqrt(1.0 / n));
+    }
 }
 
 } // namespace

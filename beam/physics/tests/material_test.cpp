@@ -232,5 +232,36 @@ TEST(MaterialIntegration, MomentumOutsideTheTablesEndsTheParticle) {
     EXPECT_GT(stopped.u.z, 0);
 }
 
+// A record that takes the whole momentum of its bin (a nuclear absorption) removes the particle
+// even when its momentum lies above that bin: bins 200 MeV/c apart above a first bin of 100 MeV/c,
+// so that what a lower bin's record would leave of a momentum between bins is still in range.
+TEST(MaterialIntegration, ARecordTakingTheBinsWholeMomentumRemovesTheParticle) {
+    ScatterData d;
+    const double rate = 5; // per m
+    for (const double p : {100.0, 300.0, 500.0}) {
+        ScatterBin b;
+        b.p = p;
+        b.records = {{static_cast<float>(rate), static_cast<float>(p), 0, 1}};
+        finishBin(b);
+        d.bins.push_back(std::move(b));
+    }
+    constexpr int n = 2000;
+    int kept = 0;
+    double L = 0;
+    for (int i = 0; i < n; ++i) {
+        Particle p = muonOfMomentum(450, static_cast<std::uint32_t>(i));
+        L = speedOfU(norm(p.u)) * 1e-9;
+        integrateMaterial(p, 0, 1e-9, NoField{}, &d, true);
+        if (p.active()) {
+            ++kept;
+            EXPECT_NEAR(momentum(p), 450, 1e-9); // never a particle left with what an absorption spared
+        } else {
+            EXPECT_EQ(p.state, ParticleState::BelowScatterData);
+        }
+    }
+    const double expected = std::exp(-rate * L);
+    EXPECT_NEAR(kept / double(n), expected, 4 * std::sqrt(expected * (1 - expected) / n));
+}
+
 } // namespace
 } // namespace trakona

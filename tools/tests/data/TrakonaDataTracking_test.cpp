@@ -71,21 +71,25 @@ private:
     std::filesystem::path path_;
 };
 
-TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTheirAngle) {
-    const td::Material& lih = *td::findMaterial("LiH");
-    const auto rows = td::scatterTable(lih, td::kMuonMass, false, td::ScatterSettings{});
+// n particles of a species along the axis at momentum p0 (MeV/c), tracked through a block of the
+// generated table's material (written as files "<stem>_0.dat", "<stem>_1.dat", ...; a cylinder of
+// the given thickness starting 0.1 m from the origin) until every active one is 0.1 m past it.
+// Their start points are spread over one step of 2e-11 s: the block does not absorb, so its faces
+// do not cut the steps and it takes its material for whole steps by where each step starts; a
+// beam in phase would see a thickness rounded to steps.
+std::vector<Particle> throughBlock(const std::vector<td::ScatterRow>& rows, const std::string& stem,
+                                   double thickness, int speciesIndex, double p0, int n) {
     GeneratedFolder dir;
-    const std::string tables = dir.write("LiH_mu_0.dat", td::scatterText(rows));
+    const std::string tables = dir.write(stem + "_0.dat", td::scatterText(rows));
     for (std::size_t i = 1; i < rows.size(); ++i)
-        dir.write("LiH_mu_" + std::to_string(i) + ".dat", td::recordBytes(rows[i].records));
+        dir.write(stem + "_" + std::to_string(i) + ".dat", td::recordBytes(rows[i].records));
     const std::string nameTemplate = tables.substr(0, tables.size() - 5) + "%d.dat";
 
     CapturedMessages quiet;
     installTracking();
     clearScatterDataCache();
-    constexpr double thickness = 0.065, p0 = 200; // m, MeV/c
-    auto block = test::element("LIH", "Cylinder-blockage", {{"radius", 1}, {"length", thickness}});
-    block->setText("ScatterData", "LiH_mu_%d.dat");
+    auto block = test::element("BLOCK", "Cylinder-blockage", {{"radius", 1}, {"length", thickness}});
+    block->setText("ScatterData", stem + "_%d.dat");
     Simulation sim;
     sim.machine = test::machineOf({test::element("D1", "Drift", {{"length", 0.1}}), block,
                                    test::element("D2", "Drift", {{"length", 0.3}})});
@@ -93,30 +97,43 @@ TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTh
     sim.decaysOff = true;
     SimulationHooks hooks = trackingHooks();
     hooks.loadScatterData = [&](const std::string& path) {
-        EXPECT_EQ(path, "datafiles/LiH_mu_%d.dat");
+        EXPECT_EQ(path, "datafiles/" + stem + "_%d.dat");
         return loadScatterData(nameTemplate);
     };
     BLfromcell(sim, Frame{}, hooks);
-    constexpr int n = 4000;
-    const double u0 = p0 * kMeVPerC / species(MuPlus).mass;
+    const double u0 = p0 * kMeVPerC / species(speciesIndex).mass;
     for (int i = 0; i < n; ++i) {
-        Particle& p = addParticle(sim, MuPlus, static_cast<std::uint32_t>(i + 1));
+        Particle& p = addParticle(sim, speciesIndex, static_cast<std::uint32_t>(i + 1));
         p.u = {0, 0, u0};
-        // Start points spread over one step: the block takes its material for whole steps by where
-        // each step starts, so a beam in phase would see a thickness rounded to steps.
         p.pos = {0, 0, 0.04 + 0.01 * (i + 0.5) / n};
         nearbyThings(p);
     }
-    const double e0 = kineticOf(sim.beam.particles[0]);
-    for (int step = 0; step < 200 && sim.beam.active > 0; ++step) {
+    const double end = 0.2 + thickness;
+    for (int step = 0; step < 100000 && sim.beam.active > 0; ++step) {
         trackOneStep(sim, false, TrackMethod::Normal, 1);
         bool allPast = true;
         for (const Particle& p : sim.beam.particles)
-            allPast = allPast && p.pos.z > 0.2;
+            allPast = allPast && (!p.active() || p.pos.z > end);
         if (allPast) break;
     }
+    std::vector<Particle> out = sim.beam.particles;
+    freeSimulation(sim);
+    clearScatterDataCache();
+    return out;
+}
+
+TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTheirAngle) {
+    const td::Material& lih = *td::findMaterial("LiH");
+    const auto rows = td::scatterTable(lih, td::kMuonMass, false, td::ScatterSettings{});
+    constexpr double thickness = 0.065, p0 = 200; // m, MeV/c
+    constexpr int n = 4000;
+    const auto beam = throughBlock(rows, "LiH_mu", thickness, MuPlus, p0, n);
+    Particle start;
+    start.species = MuPlus;
+    start.u = {0, 0, p0 * kMeVPerC / species(MuPlus).mass};
+    const double e0 = kineticOf(start);
     double loss = 0, angle2 = 0;
-    for (const Particle& p : sim.beam.particles) {
+    for (const Particle& p : beam) {
         ASSERT_EQ(p.state, ParticleState::Active);
         ASSERT_GT(p.pos.z, 0.2);
         loss += e0 - kineticOf(p);
@@ -142,8 +159,30 @@ TEST(TrakonaDataTracking, MuonsThroughLithiumHydrideLoseTheTablesEnergyAndGainTh
     EXPECT_NEAR(loss / predicted, 1, 0.01) << loss << " MeV against " << predicted;
     EXPECT_NEAR(loss / bethe, 1, 0.01) << loss << " MeV against Bethe's " << bethe;
     EXPECT_NEAR(std::sqrt(angle2 / predicted2), 1, 0.04) << std::sqrt(angle2) << " rad";
-    freeSimulation(sim);
-    clearScatterDataCache();
+}
+
+// Pions of 3.05 GeV/c, half-way between bins 130 MeV/c apart (wider than the lowest bin momentum),
+// through 3 cm of lithium hydride: a nuclear absorption removes the pion (no survivor with the
+// 65 MeV/c a lower bin's record would leave, enough to come out of a thin block), and the fraction
+// that comes through is that of the inelastic interaction length.
+TEST(TrakonaDataTracking, PionsAbsorbedInLithiumHydrideAreRemoved) {
+    const td::Material& lih = *td::findMaterial("LiH");
+    const auto rows = td::scatterTable(lih, td::kPionMass, true, td::ScatterSettings{});
+    constexpr double thickness = 0.03, p0 = 3050; // m, MeV/c
+    constexpr int n = 4000;
+    const auto beam = throughBlock(rows, "LiH_pi", thickness, PiPlus, p0, n);
+    int through = 0;
+    for (const Particle& p : beam) {
+        if (!p.active()) {
+            EXPECT_EQ(p.state, ParticleState::BelowScatterData);
+            continue;
+        }
+        ++through;
+        // ionisation takes about 5 MeV/c
+        EXPECT_GT(species(PiPlus).mass * norm(p.u) / kMeVPerC, p0 / 2);
+    }
+    const double expected = std::exp(-thickness * lih.density * 100 / lih.interactionLength);
+    EXPECT_NEAR(through / double(n), expected, 4 * std::sqrt(expected * (1 - expected) / n));
 }
 
 TEST(TrakonaDataTracking, DipoleMapsReadByTheBendingMagnetGiveTheFieldAndTheBend) {
