@@ -14,7 +14,9 @@
 #include "physics/components/Aperture.h"
 #include "physics/components/BendingMagnet.h"
 #include "physics/components/ParticleElement.h"
+#include "physics/components/ParticleFileSource.h"
 #include "physics/components/RfGap.h"
+#include "physics/components/RodSource.h"
 #include "physics/components/Solenoid.h"
 
 namespace trakona {
@@ -163,6 +165,8 @@ void registerComponentTypes() {
     registerBendingMagnet(*cellTypeRow("bmagnet"));
     registerAbsorber(*cellTypeRow("blockage"));
     registerAperture(*cellTypeRow("-aperture"));
+    registerRodSource(*cellTypeRow("rodsource"));
+    registerParticleFileSource(*cellTypeRow("marssource"));
     synchronousRfCrossing() = synchronisingRfCrossing();
 }
 

@@ -9,6 +9,7 @@
 #include "common/Ascii.h"
 #include "common/Format.h"
 #include "common/MessageChannel.h"
+#include "common/Numbers.h"
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
 #include "display/TextDisplay.h"
@@ -340,6 +341,7 @@ int MainLoop::runLoop() {
         }
         autoSave_.discard();
         const double score = ops_.score(*sim);
+        show("Run finished: score " + formatLg(score) + " after " + formatLg(sim->workMpts()) + " Mpts");
         ops_.storeResult(context(), design, score, sim->workMpts(), sim->machineName());
         sim.reset();
         if (settings_.autoSend) {
