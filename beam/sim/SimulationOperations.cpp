@@ -33,7 +33,16 @@ void SimulationRun::trackStep(int threads) {
         sim_.t = sim_.tMax; // the run ends should the channel return
         return;
     }
-    hooks_.trackStep(sim_, threads);
+    threading_.threads = threads;
+    hooks_.trackStep(sim_, threading_);
+}
+
+StepThreading stepThreading(const RunContext& ctx) {
+    StepThreading t;
+    t.threads = ctx.threads;
+    t.particlesPerExtraThread = ctx.settings.particlesPerExtraThread;
+    t.loadBalanceLog = ctx.loadBalanceLog ? ctx.loadBalanceLog : ctx.commandLine.loadBalancingLog ? stdout : nullptr;
+    return t;
 }
 
 namespace {
@@ -117,7 +126,7 @@ std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunCo
     const auto genome = design.genome ? design.genome : std::make_shared<Genome>();
     Simulation sim = trakona::buildSimulation(design.lattice, *genome, buildOptions(ctx, hooks));
     if (!sim.machine) return nullptr;
-    return std::make_unique<SimulationRun>(std::move(sim), hooks);
+    return std::make_unique<SimulationRun>(std::move(sim), hooks, stepThreading(ctx));
 }
 
 std::string SimulationOperations::saveRun(const RunSimulation& run, const Design& design) {
@@ -136,7 +145,7 @@ std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext
     design.genome = std::move(genome);
     queue.file = ctx.commandLine.queueFile();
     design.queue = std::move(queue);
-    return std::make_unique<SimulationRun>(std::move(sim), hooks);
+    return std::make_unique<SimulationRun>(std::move(sim), hooks, stepThreading(ctx));
 }
 
 void SimulationOperations::listComponents(const RunContext& ctx, const std::string& named) {
