@@ -54,6 +54,8 @@ Particle& addParticle(Simulation& sim, int species, std::uint32_t id);
 // while keeping each one's own coil inside.
 void trimSolenoidBoxes(MachineCell& machine);
 
+struct StepThreading; // StepThreads.h
+
 // Loaders and tracking that the tracking and component parts provide; empty ones do nothing.
 // The run's operations own them and hand them to building and tracking.
 struct SimulationHooks {
@@ -63,8 +65,8 @@ struct SimulationHooks {
     std::function<void(Simulation&, const Cell& bmagnet)> loadFieldMaps;
     // RF phases, when the machine holds a top-level "RF" cell.
     std::function<void(Simulation&)> setRfPhases;
-    // One time step of tracking on up to `threads` threads.
-    std::function<void(Simulation&, int threads)> trackStep;
+    // One time step of tracking, spread over threads as allowed.
+    std::function<void(Simulation&, const StepThreading&)> trackStep;
 };
 
 // Places the machine's elements in space starting from `initial`, binds them to their cell types,

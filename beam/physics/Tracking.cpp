@@ -10,6 +10,7 @@
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
 #include "physics/RfSync.h"
+#include "physics/SharedSums.h"
 #include "physics/components/Absorber.h"
 #include "physics/components/Aperture.h"
 #include "physics/components/BendingMagnet.h"
@@ -82,7 +83,9 @@ Particle moveAlong(const Particle& from, double t, double dt, const ScatterData*
 
 void lostParticleIn(Particle& p, MachineCell& cell) {
     const double energyEv = kineticEnergy(p) / kElementaryCharge;
-    cell.loss.add(p.weight, std::isfinite(energyEv) ? energyEv : 0, p.kind().charge);
+    const double loss[3] = {p.weight, std::isfinite(energyEv) ? energyEv : 0, static_cast<double>(p.kind().charge)};
+    addToSharedSum([](void* totals, std::span<const double> v) { static_cast<LossTotals*>(totals)->add(v[0], v[1], v[2]); },
+                   &cell.loss, loss);
     p.releaseNearby();
 }
 
@@ -175,9 +178,9 @@ SimulationHooks trackingHooks() {
     hooks.loadScatterData = [](const std::string& path) { return loadScatterData(path); };
     hooks.setRfPhases = [](Simulation& sim) { syncrfphases_track(sim); };
     hooks.loadFieldMaps = [](Simulation&, const Cell& bmagnet) { loadFieldMaps(bmagnet); };
-    hooks.trackStep = [](Simulation& sim, int threads) {
-        setTrackingThreadCount(threads);
-        trackOneStep(sim, true, TrackMethod::Normal, threads);
+    hooks.trackStep = [](Simulation& sim, const StepThreading& threading) {
+        setTrackingThreadCount(threading.threads);
+        trackOneStep(sim, true, TrackMethod::Normal, threading);
     };
     return hooks;
 }
@@ -221,36 +224,98 @@ void trackThread(const ThreadRecord& record) {
     *record.steps += (count + 7) / 8;
 }
 
-void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, int /*threads*/) {
+namespace {
+
+// What one thread of a step produces besides its particles: decay products, additions to the
+// shared sums and its particle-step count.
+struct ThreadScratch {
+    std::vector<Particle> created;
+    SumLedger sums;
+    std::int64_t steps = 0;
+};
+
+// The threading of steps, kept across steps and runs: the split state and one scratch per
+// configured thread (recreated when the configured count changes).
+struct TrackingThreads {
+    StepThreads split;
+    std::vector<ThreadScratch> scratch;
+};
+
+// Normal steps use the configured threads; synchronous-particle steps never split and keep apart,
+// so that they do not disturb the weights of the run they prepare.
+TrackingThreads& trackingThreads(bool allowed) {
+    static TrackingThreads normal, single;
+    return allowed ? normal : single;
+}
+
+// Appends the threads' decay products behind the active particles, in thread order: the array
+// then holds them in the order one thread would have made them.
+void appendCreated(Beam& beam, std::span<ThreadScratch> threads) {
+    std::size_t k = 0;
+    for (const ThreadScratch& s : threads)
+        k += s.created.size();
+    if (k == 0) return;
+    auto& ps = beam.particles;
+    const std::size_t total = ps.size(), a = beam.active;
+    if (ps.capacity() < total + k) ps.reserve(total + k + 5000);
+    ps.resize(total + k);
+    // inactive particles displaced by the new ones go to the end of the array
+    const std::size_t moved = std::min(k, total - a);
+    for (std::size_t j = 0; j < moved; ++j)
+        ps[total + k - moved + j] = std::move(ps[a + j]);
+    std::size_t slot = a;
+    for (ThreadScratch& s : threads) {
+        for (Particle& p : s.created)
+            ps[slot++] = std::move(p);
+        s.created.clear();
+    }
+    beam.active += k;
+}
+
+} // namespace
+
+void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, int threads) {
+    StepThreading threading;
+    threading.threads = threads;
+    trackOneStep(sim, decaysAllowed, method, threading);
+}
+
+void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, const StepThreading& threading) {
     Beam& beam = sim.beam;
     const std::size_t n = beam.active;
     if (n > 0) {
+        const bool allowed = method != TrackMethod::Synchronous;
+        const StepThreading how = allowed ? threading : StepThreading{};
+        TrackingThreads& state = trackingThreads(allowed);
+        const std::size_t configured = static_cast<std::size_t>(std::max(how.threads, 1));
+        if (state.scratch.size() != configured) state.scratch = std::vector<ThreadScratch>(configured);
         const bool decaysOn = decaysAllowed && !sim.decaysOff;
-        std::vector<Particle> created;
-        std::int64_t steps = 0;
-        ThreadRecord record;
-        record.sim = &sim;
-        record.first = 0;
-        record.end = n;
-        record.index = 0;
-        record.steps = &steps;
-        record.created = decaysOn ? &created : nullptr;
-        record.method = method;
-        record.refresh = sim.boundsLoop <= 1 || sim.steps % static_cast<std::uint64_t>(sim.boundsLoop) == 0;
-        record.scattering = method != TrackMethod::Synchronous && !sim.scatteringOff;
-        trackThread(record);
-        sim.work += static_cast<double>(steps) * 1e-6;
-        if (!created.empty()) {
-            auto& ps = beam.particles;
-            const std::size_t total = ps.size(), k = created.size(), a = beam.active;
-            if (ps.capacity() < total + k) ps.reserve(total + k + 5000);
-            ps.resize(total + k);
-            // inactive particles displaced by the new ones go to the end of the array
-            const std::size_t moved = std::min(k, total - a);
-            for (std::size_t j = 0; j < moved; ++j) ps[total + k - moved + j] = std::move(ps[a + j]);
-            for (std::size_t j = 0; j < k; ++j) ps[a + j] = std::move(created[j]);
-            beam.active += k;
-        }
+        ThreadRecord base;
+        base.sim = &sim;
+        base.method = method;
+        base.refresh = sim.boundsLoop <= 1 || sim.steps % static_cast<std::uint64_t>(sim.boundsLoop) == 0;
+        base.scattering = method != TrackMethod::Synchronous && !sim.scatteringOff;
+        const int used = state.split.run(how, n, [&](int i, Share share) {
+            ThreadScratch& own = state.scratch[static_cast<std::size_t>(i)];
+            own.steps = 0;
+            own.created.clear();
+            own.sums.clear();
+            const LedgerScope sums(own.sums);
+            ThreadRecord record = base;
+            record.first = share.first;
+            record.end = share.end;
+            record.index = i;
+            record.steps = &own.steps;
+            record.created = decaysOn ? &own.created : nullptr;
+            trackThread(record);
+        });
+        const std::span<ThreadScratch> threads(state.scratch.data(), static_cast<std::size_t>(used));
+        for (std::size_t i = 1; i < threads.size(); ++i)
+            sim.work += static_cast<double>(threads[i].steps) * 1e-6;
+        sim.work += static_cast<double>(threads[0].steps) * 1e-6;
+        for (ThreadScratch& s : threads)
+            s.sums.apply();
+        appendCreated(beam, threads);
     }
     reorderActive(beam);
     sim.t += sim.dt;

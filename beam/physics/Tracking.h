@@ -10,6 +10,7 @@
 #include "physics/CellTypes.h"
 #include "physics/Integrate.h"
 #include "physics/Simulation.h"
+#include "physics/StepThreads.h"
 
 namespace trakona {
 
@@ -42,9 +43,13 @@ private:
 // with it.
 Particle moveAlong(const Particle& from, double t, double dt, const ScatterData* scatter);
 
-// One time step: every active particle from t to t + dt on up to `threads` threads (method 2:
-// synchronous-particle tracking, only RF events, no scattering), decay products appended behind
-// the active particles, the active region reordered, the clock advanced.
+// One time step: every active particle from t to t + dt, spread over threads as `threading` allows
+// (method 2: synchronous-particle tracking, only RF events, no scattering, one thread), decay
+// products appended behind the active particles in thread order, the shared sums added in thread
+// order, the active region reordered, the clock advanced. The results do not depend on the number
+// of threads. One step at a time per process.
+void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, const StepThreading& threading);
+// The same with `threads` configured threads and the other settings at their defaults.
 void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, int threads);
 
 // The per-thread loop over [first, end) of the beam: advance each particle to the end of the step,

@@ -33,7 +33,16 @@ void SimulationRun::trackStep(int threads) {
         sim_.t = sim_.tMax; // the run ends should the channel return
         return;
     }
-    hooks_.trackStep(sim_, threads);
+    threading_.threads = threads;
+    hooks_.trackStep(sim_, threading_);
+}
+
+StepThreading stepThreading(const RunContext& ctx) {
+    StepThreading t;
+    t.threads = ctx.threads;
+    t.particlesPerExtraThread = ctx.settings.particlesPerExtraThread;
+    t.loadBalanceLog = ctx.loadBalanceLog ? ctx.loadBalanceLog : ctx.commandLine.loadBalancingLog ? stdout : nullptr;
+    return t;
 }
 
 namespace {
@@ -120,7 +129,7 @@ std::unique_ptr<RunSimulation> SimulationOperations::buildSimulation(const RunCo
     if (design.queue.inQueue) options.queuedRuns = static_cast<int>(design.queue.scores.size());
     Simulation sim = trakona::buildSimulation(design.lattice, *genome, options);
     if (!sim.machine) return nullptr;
-    return std::make_unique<SimulationRun>(std::move(sim), hooks);
+    return std::make_unique<SimulationRun>(std::move(sim), hooks, stepThreading(ctx));
 }
 
 std::string SimulationOperations::saveRun(const RunSimulation& run, const Design& design) {
@@ -140,7 +149,7 @@ std::unique_ptr<RunSimulation> SimulationOperations::restoreRun(const RunContext
     queue.file = ctx.commandLine.queueFile();
     queue.runsRequired = ctx.settings.rechecks;
     design.queue = std::move(queue);
-    return std::make_unique<SimulationRun>(std::move(sim), hooks);
+    return std::make_unique<SimulationRun>(std::move(sim), hooks, stepThreading(ctx));
 }
 
 void SimulationOperations::listComponents(const RunContext& ctx, const std::string& named) {

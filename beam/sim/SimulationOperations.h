@@ -11,6 +11,7 @@
 
 #include "lattice/Genome.h"
 #include "physics/Simulation.h"
+#include "physics/StepThreads.h"
 #include "sim/RunOperations.h"
 
 namespace trakona {
@@ -18,10 +19,15 @@ namespace trakona {
 // The run record template with the loop's settings.
 Simulation simulationFromTemplate(const SimulationTemplate& t);
 
+// How the run's steps spread over threads: the settings' particles per extra thread and the
+// load-balancing log (the standard output when "-loadbalancing" could not open the file).
+StepThreading stepThreading(const RunContext& ctx);
+
 // A built simulation as the run loop drives it; tracking comes from the hooks' trackStep.
 class SimulationRun : public RunSimulation {
 public:
-    SimulationRun(Simulation sim, SimulationHooks hooks) : sim_(std::move(sim)), hooks_(std::move(hooks)) {}
+    SimulationRun(Simulation sim, SimulationHooks hooks, const StepThreading& threading = {})
+        : sim_(std::move(sim)), hooks_(std::move(hooks)), threading_(threading) {}
     void trackStep(int threads) override;
     double time() const override { return sim_.t; }
     double tMax() const override { return sim_.tMax; }
@@ -36,6 +42,7 @@ public:
 private:
     Simulation sim_;
     SimulationHooks hooks_;
+    StepThreading threading_;
 };
 
 // The lines "-l42" writes for a design of the old lattice "v4.2", from the values its genome

@@ -1,16 +1,19 @@
 #include "physics/components/Aperture.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <span>
 
 #include "common/Ascii.h"
 #include "common/MessageChannel.h"
 #include "common/Numbers.h"
 #include "common/ProgramPaths.h"
 #include "physics/Constants.h"
+#include "physics/SharedSums.h"
 #include "physics/Simulation.h"
 #include "physics/Tracking.h"
 #include "platform/DateTime.h"
@@ -38,8 +41,8 @@ std::int32_t outputKey(const std::string& name) {
     return static_cast<std::int32_t>(names.size());
 }
 
-// Moments of all apertures are added under one lock: several tracking threads may cross the same
-// aperture in one step.
+// Moments of all apertures are added under one lock: crossings made outside a tracking step may
+// come from several threads.
 std::mutex momentsMutex;
 
 // A lattice names output files; they are written in the working folder, where the thread files
@@ -87,24 +90,33 @@ void appendLine(const std::string& file, int thread, const Vec3& local, double t
     std::fclose(f);
 }
 
-// Adds a crossing to the moments, when the aperture keeps them.
-void addMoments(RunTimeData& rtd, const Vec3& local, double t, const Vec3& u, double energyEv, double w) {
-    const double v[4] = {local.x, local.y, u.x / kSpeedOfLight, u.y / kSpeedOfLight};
+// Adds increments to the moments of an aperture's run-time data, when it keeps them.
+void addToMoments(void* target, std::span<const double> d) {
+    auto& rtd = *static_cast<RunTimeData*>(target);
     std::lock_guard lock(momentsMutex);
     auto m = rtd.get<std::array<double, kMomentCount>>(kMomentsOffset);
     if (m[0] < 0) return;
-    m[0] += w;
-    for (int i = 0; i < 4; ++i) {
-        m[1 + i] += w * v[i];
-        for (int j = 0; j < 4; ++j)
-            m[5 + 4 * i + j] += w * v[i] * v[j];
-    }
-    m[21] += w * energyEv;
-    m[22] += w * t;
-    m[23] += w * energyEv * energyEv;
-    m[24] += w * energyEv * t;
-    m[25] += w * t * t;
+    for (std::size_t k = 0; k < m.size(); ++k)
+        m[k] += d[k];
     rtd.set(kMomentsOffset, m);
+}
+
+// Adds a crossing to the moments (a shared sum of the tracking threads).
+void addMoments(RunTimeData& rtd, const Vec3& local, double t, const Vec3& u, double energyEv, double w) {
+    const double v[4] = {local.x, local.y, u.x / kSpeedOfLight, u.y / kSpeedOfLight};
+    std::array<double, kMomentCount> d;
+    d[0] = w;
+    for (int i = 0; i < 4; ++i) {
+        d[1 + i] = w * v[i];
+        for (int j = 0; j < 4; ++j)
+            d[5 + 4 * i + j] = w * v[i] * v[j];
+    }
+    d[21] = w * energyEv;
+    d[22] = w * t;
+    d[23] = w * energyEv * energyEv;
+    d[24] = w * energyEv * t;
+    d[25] = w * t * t;
+    addToSharedSum(addToMoments, &rtd, d);
 }
 
 bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb, int thread,

@@ -3,11 +3,7 @@
 // files, and the moments shared by threads.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "physics/Constants.h"
 #include "physics/Kinematics.h"
@@ -17,6 +13,7 @@
 #include "physics/components/Aperture.h"
 #include "common/tests/CapturedMessages.h"
 #include "physics/tests/SetUpElement.h"
+#include "physics/tests/WorkFolder.h"
 
 namespace trakona {
 namespace {
@@ -46,32 +43,6 @@ bool said(const CapturedMessages& m, const std::string& start) {
         if (t.rfind(start, 0) == 0) return true;
     return false;
 }
-
-// The test's own working folder, removed afterwards.
-class WorkFolder {
-public:
-    WorkFolder() : previous_(std::filesystem::current_path()) {
-        path_ = std::filesystem::temp_directory_path() / ("trakona_aperture_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        std::filesystem::current_path(path_);
-    }
-    ~WorkFolder() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-private:
-    std::filesystem::path previous_, path_;
-};
 
 struct Outcome {
     bool event;
@@ -204,7 +175,7 @@ TEST(Aperture, CrossingPointLiesOnTheCurvedPath) {
 }
 
 TEST(Aperture, OutputLinesGoToTheFileOrToThreadFilesThatAreMergedAfterTheRun) {
-    WorkFolder folder;
+    test::WorkFolder folder;
     auto out = element("output-aperture", {{"radius", 0.3}}, "beam.csv");
     setTrackingThreadCount(1);
     cross(*out, muonAt(0.01, -0.02));

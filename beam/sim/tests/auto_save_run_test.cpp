@@ -55,7 +55,7 @@ protected:
                                        "S1 [20 40] [1 5] 1\n{Drift Length}\nD1 0.5\nline: S1, D1, S1;\n");
         // A stand-in for the tracker: every step moves the active particles along z and
         // draws once from their streams; the last particle stops at step 6, the others at 20.
-        trackStep = [this](Simulation& sim, int) {
+        trackStep = [this](Simulation& sim, const StepThreading&) {
             for (std::size_t i = 0; i < sim.beam.active; ++i) {
                 Particle& p = sim.beam.particles[i];
                 p.pos.z += 0.01 * static_cast<double>(i + 1);
@@ -132,7 +132,7 @@ protected:
     std::optional<Snapshot> atSave, atRestore;
     std::vector<std::string> stored;
     std::uint64_t closeAt = 10;
-    std::function<void(Simulation&, int)> trackStep;
+    std::function<void(Simulation&, const StepThreading&)> trackStep;
 
 private:
     std::filesystem::path cwd_;
