@@ -1,6 +1,6 @@
 // What the main loop needs of a display. Graphics mode draws through it; console and background
-// modes do not use it. makeDisplay gives the full-screen terminal display when a terminal is
-// attached and a plain-text stand-in otherwise.
+// modes do not use it. makeDisplay gives the graphical display when a display server is there,
+// else the full-screen terminal display when a terminal is attached, else a plain-text stand-in.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,8 @@
 #include "display/DisplaySettings.h"
 
 namespace trakona {
+
+struct Simulation;
 
 // The figures of a running simulation that the status screen shows.
 struct RunStatus {
@@ -26,6 +28,11 @@ struct RunStatus {
     bool autoFrameRate = true;
     bool autoView = true;
     bool restored = false;
+    bool viewOnly = false;  // the lattice is shown, never simulated
+    std::string genome;     // the design's genome as text
+    double score = 0;       // the score the beam would have if the run ended now
+    // The run's record (machine and beam) to draw; read during drawStatus only.
+    const Simulation* simulation = nullptr;
 };
 
 // Controls the keyboard changes between frames; the display edits them in handleKeyboard.
@@ -40,6 +47,8 @@ struct FrameControls {
 // message channel draws on.
 class Display : public MessageBand {
 public:
+    // Asks for the whole screen (screensaver mode) instead of a window; before open.
+    virtual void setFullScreen(bool) {}
     // Opens the display at a resolution (0 x 0: the display chooses) with a title.
     virtual bool open(int width, int height, const std::string& title) = 0;
     virtual void loadFont(const std::string& file, const std::string& name) = 0;
@@ -71,7 +80,11 @@ public:
     virtual void shutdown() = 0;
 };
 
-// The terminal display when standard input and output are terminals, else the text stand-in.
+// The graphical display when DISPLAY or WAYLAND_DISPLAY names a display server; otherwise
+// makeTerminalDisplay with one line saying why.
 std::unique_ptr<Display> makeDisplay();
+// The terminal display when standard input and output are terminals, else the text stand-in;
+// a non-empty reason is its first line.
+std::unique_ptr<Display> makeTerminalDisplay(const std::string& reason = {});
 
 } // namespace trakona

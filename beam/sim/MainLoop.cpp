@@ -12,7 +12,6 @@
 #include "common/Numbers.h"
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
-#include "display/TextDisplay.h"
 #include "lattice/Lattices.h"
 #include "physics/Machine.h"
 #include "physics/RfSync.h"
@@ -83,6 +82,7 @@ private:
     double throttleReference_ = 0;
     std::pair<int, int> mouseCentre_{0, 0};
     std::string runLattice_;
+    std::string runGenome_;
     bool restored_ = false;
     // The frames' own draws for palette refreshes, apart from the optimiser's C library generator.
     std::minstd_rand paletteRandom_{static_cast<std::minstd_rand::result_type>(platform::tickCount())};
@@ -136,8 +136,9 @@ std::optional<int> MainLoop::immediateAction() {
 void MainLoop::initialise() {
     if (cmd_.mode == RunMode::Graphics) {
         display_ = ops_.openDisplay();
+        display_->setFullScreen(cmd_.screensaver);
         if (!display_->open(settings_.screenWidth, settings_.screenHeight, kTitle)) {
-            display_ = std::make_unique<TextDisplay>();
+            display_ = makeTerminalDisplay();
             display_->open(0, 0, kTitle);
         }
         // The display's preferences (help at start, auto view) govern it from its first frame.
@@ -290,6 +291,7 @@ int MainLoop::runLoop() {
             design = Design{};
         }
         runLattice_ = design.lattice;
+        runGenome_ = design.genome ? design.genome->text() : std::string();
         if (cmd_.haltAfterInit) {
             endDisplay();
             return 0;
@@ -396,6 +398,10 @@ void MainLoop::frame(RunSimulation& sim) {
         s.autoFrameRate = controls_.autoFrameRate;
         s.autoView = controls_.autoView;
         s.restored = restored_;
+        s.viewOnly = cmd_.viewMode;
+        s.genome = runGenome_;
+        s.score = ops_.score(sim);
+        s.simulation = sim.record();
         if (settings_.autoSend) {
             const auto [newest, news] = ops_.newestVersion();
             if (newest != "Unknown" && newest != kVersion)

@@ -47,6 +47,8 @@ public:
     virtual int totalParticles() const = 0;
     virtual double workMpts() const = 0; // million particle-steps done
     virtual std::string machineName() const = 0;
+    // The run record the display draws (machine and beam); null when there is none.
+    virtual const Simulation* record() const { return nullptr; }
 };
 
 // The design of one run: its lattice, its genome and where it came from in the queue. The

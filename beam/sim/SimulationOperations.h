@@ -36,6 +36,7 @@ public:
     int totalParticles() const override { return static_cast<int>(sim_.beam.particles.size()); }
     double workMpts() const override { return sim_.work; }
     std::string machineName() const override { return sim_.machine ? sim_.machine->name() : std::string(); }
+    const Simulation* record() const override { return &sim_; }
     Simulation& simulation() { return sim_; }
     const Simulation& simulation() const { return sim_; }
 

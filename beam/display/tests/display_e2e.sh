@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# End-to-end tests of the graphical display: trakona runs under a virtual X server (Xvfb) on a
+# free display number; keys and pointer moves come from xdotool. Arguments: the program and the
+# screenshot probe (display_probe.cpp).
+source "$(dirname "$0")/../../sim/tests/e2e_common.sh"
+probe=$(readlink -f "$2")
+for tool in Xvfb xdotool; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages.txt)"; exit 1; }
+done
+
+xvfb=
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$top"
+}
+trap cleanup EXIT
+
+# A display number nobody uses; Xvfb refuses a taken one, so a race only costs a retry.
+for n in $(seq 90 140); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do
+        DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        kill -0 $xvfb 2>/dev/null || break
+        sleep 0.1
+    done
+    if DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=:$n
+        break
+    fi
+    kill $xvfb 2>/dev/null
+    xvfb=
+done
+[ -n "$xvfb" ] || { echo "FAIL: no virtual X server could be started"; exit 1; }
+unset WAYLAND_DISPLAY
+
+# A straight machine of one element of each kind that can be built without data files, and its
+# geometry (m): drift D1 0..0.5 (bore 0.3), solenoid S1 0.5..1.5 (coil 0.2..0.4), drift, RF gap at
+# 2.0 (bore 0.2, walls to 0.3), drift, output aperture at 2.5 (opening 0.1, plate to 0.3), drift,
+# annular absorber 3.0..3.4 (0.05..0.2), a long drift to 6.9 (the muons stay inside it until
+# t_max however fast frames go).
+lattice() {
+    mkdir "$dir/lattices"
+    cat >"$dir/lattices/e2e.txt" <<'LAT'
+t_max=2.5e-8
+{Synchronous-particle species Energy(MeV) t_start}
+SYNC 'mu+' 200 0
+{particle species x(m) y(m) z(m) Vx Vy Vz Energy(MeV) id}
+P1 'mu+' 0 0 0 0 0 1 200 1
+P2 'mu+' 0.03 0 0 0 0 1 200 2
+P3 'mu+' 0 -0.03 0 0 0.02 1 200 3
+P4 'mu+' 0.02 0.02 0 0.01 0 1 200 4
+{Drift Length(m) Bore(m)}
+D1 0.5 0.3
+D2 3.5 0.3
+{Solenoid Radius(m) OuterRadius(m) Field(T) Length(m)}
+S1 0.2 0.4 1 1
+{RF(RF) Voltage(MV) Frequency(MHz) Phase Bore(m)}
+RF1 1 201.25 0 0.2
+{output-aperture radius(m) outputfile}
+OUT1 0.1 'e2e_out.csv'
+{Annulus-blockage InnerRadius(m) OuterRadius(m) Length(m) AbsorptionLength(m)}
+AB1 0.05 0.2 0.4 0.05
+{}
+line: SYNC, P1, P2, P3, P4, D1, S1, D1, RF1, D1, OUT1, D1, AB1, D2;
+LAT
+    echo "tester" >"$dir/user.txt"
+    cat >"$dir/config.txt" <<'CFG'
+Resolution (XxY or 'auto'): 800x600
+Threads (number or 'auto'): 1
+Auto-send results ([Y]es, [N]o): N
+Update lattice files from web every N hours (0=don't): 0
+Download sample results file after a number of hours (0=don't, min. 6): 0
+CFG
+    printf 'Auto view: N\nColours: Y\nHelp at start: N\n' >"$dir/display.dat"
+}
+box="0 6.9 -0.4 0.4 -0.4 0.4" # z, x, y ranges of what the machine draws
+
+# start ARGS...: trakona in $dir, waiting for its window.
+start() {
+    (cd "$dir" && exec ./trakona "$@" >"$dir/out.txt" 2>&1 </dev/null) &
+    program=$!
+    window=
+    for _ in $(seq 300); do # a window closing meanwhile makes a search fail: search again
+        window=$(xdotool search --onlyvisible --name "Trakona Simulation" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window appeared: $(cat "$dir/out.txt")"
+}
+key() { xdotool windowfocus --sync "$window" key "$@" 2>/dev/null; }
+# ends: waits up to 20 s for the program to end and sets rc.
+ends() {
+    rc=
+    for _ in $(seq 200); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program" 2>/dev/null; then
+        rc=running
+        kill "$program"
+    fi
+    wait "$program" 2>/dev/null
+    local code=$?
+    [ "$rc" = running ] || rc=$code
+    program=
+    out=$(cat "$dir/out.txt")
+}
+# shot: presses S and waits for the screenshot; $shot is its path.
+shot() {
+    key s
+    shot=
+    for _ in $(seq 50); do
+        shot=$(ls "$dir"/trakona-*.png 2>/dev/null | head -1)
+        [ -n "$shot" ] && break
+        sleep 0.1
+    done
+    sleep 0.3 # written in one go, but let the file close
+    [ -n "$shot" ] || fail "the S key wrote no screenshot"
+}
+
+# A running simulation: the screenshot has the window's size, every element where its frames put
+# it in both views, and the muons (species 1) inside the beamline.
+fresh running
+lattice
+start -g e2e
+sleep 8 # the start-up messages fade from the views
+shot
+if [ -n "$shot" ]; then
+    result=$("$probe" "$shot" $box <<'PROBES'
+size 800 600
+part top 1.0 0.3 solenoid
+part top 1.0 -0.3 solenoid
+nopart top 1.0 0.1 solenoid
+part side 0.8 0.35 solenoid
+part side 1.2 -0.25 solenoid
+part top 2.0 0.25 RF
+part side 2.0 -0.25 RF
+nopart top 2.0 0.5 RF
+part top 2.5 0.2 aperture
+part side 2.5 -0.25 aperture
+nopart top 2.5 0.0 aperture
+part top 3.2 0.12 absorber
+part side 3.2 -0.15 absorber
+nopart top 3.2 0.0 absorber
+part top 0.25 0.3 drift
+part side 5.0 -0.3 drift
+nopart top 0.25 0.35 drift
+particles top 1 0 6.9 -0.3 0.3
+particles side 1 0 6.9 -0.3 0.3
+PROBES
+)
+    if [ $? != 0 ]; then
+        cp "$shot" "${TMPDIR:-/tmp}/trakona_display_failed.png"
+        fail "screenshot probes (picture kept as ${TMPDIR:-/tmp}/trakona_display_failed.png): $result"
+    fi
+    [ "$(stat -c %s "$shot")" -lt 200000 ] || fail "screenshot of $(stat -c %s "$shot") bytes"
+    [ -n "${TRAKONA_DISPLAY_SHOT:-}" ] && cp "$shot" "$TRAKONA_DISPLAY_SHOT"
+fi
+# V records numbered frames until V again.
+key v
+sleep 1.5
+key v
+sleep 0.5
+frames=$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)
+[ "$frames" -ge 2 ] || fail "V recorded $frames frames"
+first=$(ls "$dir"/trakona-recording-*/frame00001.png 2>/dev/null)
+[ -n "$first" ] && ! "$probe" "$first" $box <<<"size 800 600" && fail "recorded frame of the wrong size"
+key q
+ends
+[ "$rc" = 0 ] || fail "Q ended with $rc: $out"
+[ -e "$dir/autogfx.sav" ] || fail "no auto-save after Q"
+grep -q "Auto view: N" "$dir/display.dat" || fail "display.dat not kept: $(cat "$dir/display.dat")"
+ok
+
+# Viewing mode shows the lattice and never tracks: the muons stay where they start.
+fresh view
+lattice
+start -view e2e
+sleep 2
+shot
+if [ -n "$shot" ]; then
+    result=$("$probe" "$shot" $box <<'PROBES'
+part top 1.0 0.3 solenoid
+particles top 1 0 0.02 -0.05 0.05
+PROBES
+)
+    [ $? = 0 ] || fail "view probes: $result"
+fi
+sleep 1
+key q
+ends
+[ "$rc" = 0 ] || fail "-view ended with $rc: $out"
+[ -e "$dir/autogfx.sav" ] && fail "-view saved a run"
+[ "$(cat "$dir/e2e_out.csv" 2>/dev/null | wc -l)" -le 1 ] || fail "-view tracked muons through the output aperture"
+ok
+
+# Screensaver mode ends on a key, and on a pointer move.
+# Some virtual X servers ignore synthetic pointer moves (the pointer stays where it is); the
+# pointer case is then skipped, saying so.
+pointer_moves() {
+    local before after
+    before=$(xdotool getmouselocation)
+    xdotool mousemove_relative -- -300 -300
+    sleep 0.2
+    after=$(xdotool getmouselocation)
+    [ "$before" != "$after" ]
+}
+for input in "key x" "mousemove_relative -- -300 -300"; do
+    fresh "scr-${input%% *}"
+    if [ "$input" != "key x" ] && ! pointer_moves; then
+        echo "SKIP: $case: this X server ignores synthetic pointer moves"
+        continue
+    fi
+    lattice
+    start -scr e2e
+    sleep 2
+    kill -0 "$program" 2>/dev/null || fail "-scr ended by itself: $(cat "$dir/out.txt")"
+    xdotool $input
+    ends
+    [ "$rc" = 0 ] || fail "-scr after $input: exit $rc: $out"
+    ok
+done
+
+# Without a display server graphics mode says so in one line and shows the run as text.
+fresh text
+lattice
+out=$(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 100 ./trakona -g -once e2e </dev/null 2>&1)
+rc=$?
+expect_rc 0
+expect_out "No display server (DISPLAY and WAYLAND_DISPLAY are not set): showing the run as text"
+[ "$(grep -c "No display server" <<<"$out")" = 1 ] || fail "the fallback is said more than once"
+ok
+
+finish
