@@ -64,9 +64,9 @@ make_ca() {
     local d="$peers/tls"
     [ -f "$peers/ca.pem" ] && return 0
     mkdir -p "$d"
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=trakona test CA" \
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "/CN=trakona test CA" \
         -keyout "$d/ca.key" -out "$peers/ca.pem" 2>/dev/null || return 1
-    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=localhost" \
         -keyout "$d/server.key" -out "$d/server.csr" 2>/dev/null || return 1
     printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' >"$d/ext.cnf"
     openssl x509 -req -in "$d/server.csr" -CA "$peers/ca.pem" -CAkey "$d/ca.key" -CAcreateserial \
@@ -193,6 +193,7 @@ isolate_network=NO
 xferlog_enable=YES
 vsftpd_log_file=$d/vsftpd.log
 dual_log_enable=YES
+delay_failed_login=0
 EOF
     spawn ftp vsftpd "$d/vsftpd.conf"
     wait_port "$ftp_port"

@@ -150,7 +150,7 @@ ok
 
 # A server list above the largest download is not taken: no send, nothing lost.
 send_case huge_list "127.0.0.1:$web_port,user,secret" "Largest download (MB): 1"
-for i in $(seq 70000); do echo "127.0.0.1:$web_port,user,secret"; done >"$www/servers.csv"
+yes "127.0.0.1:$web_port,user,secret" | head -70000 >"$www/servers.csv"
 run -s
 expect_out "Could not get servers.csv file, so cannot send"
 [ -e "$dir/servers.csv" ] && fail "an oversized servers.csv was stored"
@@ -253,6 +253,20 @@ if [ "$have_ftp" = 1 ]; then
     expect_out "New version v9.99z"
     [[ "$out" == *"$ftp_pass"* ]] && fail "the FTP password was shown"
     [ -e "$dir/script.ftp" ] && fail "the FTP script with the password was left behind"
+    ok
+
+    # The FTP server refuses the upload (its folder is not writable): nothing counts as sent,
+    # the results stay.
+    send_case ftp_refused "127.0.0.1:$ftp_port,$ftp_user,$ftp_pass" \
+        "Results upload method ('FTP' or 'HTTP'): FTP"
+    rm -rf "$peers/ftp/results"
+    chown root "$peers/ftp"
+    run -s
+    chown "$ftp_user" "$peers/ftp"
+    expect_out "Currently offline."
+    kept "$results"
+    [ -e "$peers/ftp/results" ] && fail "something arrived: $(ls -R "$peers/ftp/results")"
+    [[ "$out" == *"$ftp_pass"* ]] && fail "the FTP password was shown"
     ok
 else
     echo "SKIP: ftp: vsftpd needs root to run and a local user to log in (running as $(id -un))"
