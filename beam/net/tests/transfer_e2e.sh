@@ -168,6 +168,19 @@ expect_out "Results sent."
 sent_once "$results"
 ok
 
+# With auto-send on, the run that adds a result to a file of enough results sends them all.
+send_case auto_send "127.0.0.1:$web_port,user,secret" "Auto-send results ([Y]es, [N]o): Y"
+cp "$top/make/results.dat" "$dir/results.dat"
+out=$(cd "$dir" && TRAKONA_TEST_SEED=4 timeout 60 ./trakona -c -once solenoid_focus </dev/null 2>&1)
+expect_out "Results sent."
+name=$(uploads)
+[ "$(grep -c '<solenoid_focus>' "$incoming/$name" 2>/dev/null)" = 52 ] || fail "the upload '$name' lacks the new result"
+head -c "$(stat -c %s "$results")" "$incoming/$name" 2>/dev/null | cmp -s - "$results" ||
+    fail "the results that were waiting did not arrive as they were"
+verifies "$incoming/$name"
+[ -s "$dir/results.txt" ] && fail "results.txt not emptied after the send"
+ok
+
 # A results file above 400000 bytes goes in two sends: the first ends after the record that
 # passes 400000 bytes, the rest waits in results.txt; both parts together are the whole file.
 send_case overflow "127.0.0.1:$web_port,user,secret"
