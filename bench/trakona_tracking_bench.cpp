@@ -114,7 +114,10 @@ template <int... Rows> double fieldEvaluationsPerStep(int particles, std::intege
 
 // The floor: the reference beam's particles moved by classical Runge–Kutta steps of the run's dt
 // through solenoid fields only, `perStep` solenoid evaluations per particle-step on average
-// (spread over the four stages; a fractional part is carried from step to step).
+// (spread over the four stages; a fractional part is carried from step to step). A particle that
+// leaves the coils' bore starts again from where it started, so that every evaluation computes the
+// whole formula (the formula gives 0 at once beyond 1.2 coil radii; the tracker stops such particles
+// at the coil).
 Run bareRungeKutta(int particles, double perStep, int steps) {
     const Simulation sim = referenceBeam(particles);
     std::vector<SolenoidData> coils;
@@ -124,9 +127,11 @@ Run bareRungeKutta(int particles, double perStep, int steps) {
         Vec3 x, u;
         double tau, qm;
     };
-    std::vector<State> beam;
+    std::vector<State> initial, beam;
     for (const Particle& p : sim.beam.particles)
-        beam.push_back({p.pos, p.u, p.tau, p.kind().chargeOverMass});
+        initial.push_back({p.pos, p.u, p.tau, p.kind().chargeOverMass});
+    beam = initial;
+    const double bore2 = coils.front().radius * coils.front().radius;
     const double h = sim.dt;
     Run r;
     const double w0 = wallSeconds(), c0 = cpuSeconds();
@@ -137,7 +142,9 @@ Run bareRungeKutta(int particles, double perStep, int steps) {
         carried += perStep;
         const int budget = static_cast<int>(carried);
         carried -= budget;
-        for (State& s : beam) {
+        for (std::size_t i = 0; i < beam.size(); ++i) {
+            State& s = beam[i];
+            if (s.x.x * s.x.x + s.x.y * s.x.y > bore2) s = initial[i];
             const auto derivative = [&](const Vec3& x, const Vec3& u, double tt, int evaluations, Vec3& dx, Vec3& du) {
                 dx = velocityOfU(u);
                 Vec3 b;
