@@ -27,3 +27,7 @@ add_test(NAME trakona_optimiser_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/optimiser_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
 set_tests_properties(trakona_optimiser_e2e PROPERTIES TIMEOUT 300)
+# Tracking on 1, 2 and 4 threads gives the same score and output lines; -singlethread.
+add_test(NAME trakona_threads_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads_e2e.sh $<TARGET_FILE:trakona>)
+set_tests_properties(trakona_threads_e2e PROPERTIES TIMEOUT 120)
