@@ -5,10 +5,19 @@
 # the same seed with the same database and settings makes the same design.
 source "$(dirname "$0")/e2e_common.sh"
 examples=$(readlink -f "$2")
+verify=$(readlink -f "$3")
 config='Auto-send results ([Y]es, [N]o): N
 Sleep on battery power: N
 Priority for background running ([N]ormal, [L]ow, [B]ackground): N
-Rechecks for best-so-far results (min. 5): 5'
+Rechecks for best-so-far results (min. 5): 5
+Result signing key: a key of this project'
+# check FILE [options]: trakona-verify on a file of the program folder, as in run.
+check() {
+    local file=$1
+    shift
+    out=$(cd "$dir" && env -u TRAKONA_SIGNING_KEY "$verify" "$@" "$file" 2>&1)
+    rc=$?
+}
 
 # optimiser_case NAME: a fresh program folder with the lattice, settings and a user name.
 optimiser_case() {
@@ -50,6 +59,25 @@ grep -Eq '^-?[0-9.]+ \([0-9.]+ Mpts\) \[v4\.44d\] <solenoid_focus> \{[0-9A-F]{64
     fail "released record not signed: $(cat "$dir/results.dat")"
 ok
 
+# The released record is signed with the key of the settings: trakona-verify accepts it with that
+# key, in text and in binary form, and rejects it with the built-in key or once edited.
+check results.dat --config config.txt
+expect_rc 0
+expect_out "1 OK  <solenoid_focus> valid"
+expect_out "1 records: 1 valid, 0 not valid"
+check results.dat
+expect_rc 1
+run -txttobin results.dat
+expect_rc 0
+check results.bin --config config.txt
+expect_rc 0
+run -bintotxt results.bin back.txt
+expect_rc 0
+cmp -s "$dir/results.dat" "$dir/back.txt" || fail "text -> binary -> text differs: $(cat "$dir/back.txt")"
+sed -i -E '2s/^-?[0-9]+/1&/' "$dir/back.txt"
+check back.txt --config config.txt
+expect_rc 1
+expect_out "1 BAD <solenoid_focus> bad code"
 ok
 
 # -r rechecks the newest result: its genome is run again.
