@@ -110,6 +110,20 @@ expect_out "Quarantined result has now been run 5 of 5 times"
 grep -q '^S1F=700;D2L=400;#runs=5;' "$dir/results.dat" || fail "test result not rechecked: $(cat "$dir/results.dat")"
 ok
 
+# Parameters of elements named with '_' are stored in records that read back: the quarantined
+# record is found and rechecked by the next run.
+optimiser_case underscore
+printf "t_max=1e-9\n{particle species x(mm) y(mm) Vx Vy Vz Energy(MeV) id}\nMU0 'mu+' 0 0 0 0 1 200 0\n" >"$dir/lattices/under.txt"
+printf '{Drift(D) Length(m) Bore(m)}\nD_1 [0.1 1] 0.5\n{}\nline: MU0, D_1;\n' >>"$dir/lattices/under.txt"
+run -c -once under
+expect_rc 0
+grep -q '^#gen=0;D_1L=[0-9]*;#runs=1;#queued=1;' "$dir/queuecli.txt" || fail "queued: $(cat "$dir/queuecli.txt")"
+run -c -once
+expect_rc 0
+expect_out "Quarantined result has now been run 2 of 5 times"
+[ "$(grep -c '#queued' "$dir/queuecli.txt")" = 1 ] || fail "queue: $(cat "$dir/queuecli.txt")"
+ok
+
 # -/N stores results without a code.
 optimiser_case unsigned
 printf 'S1F=000;D2L=000;#runs=5;\r\n999.000000 [v4.44d] <solenoid_focus>\r\n' >"$dir/results.dat"
