@@ -98,6 +98,16 @@ grep -q "^S1 .*${field}" "$dir/listcomponents.txt" 2>/dev/null ||
     fail "listcomponents.txt lacks S1 with field $field: $(grep '^S1' "$dir/listcomponents.txt" 2>/dev/null)"
 ok
 
+# -r3 rechecks the newest result three times and ends; its score is out of reach, so each run's
+# result goes straight into the database with the same design.
+optimiser_case recheck_times
+printf 'S1F=321;D2L=654;#runs=5;\r\n999.000000 [v4.44d] <solenoid_focus>\r\n' >"$dir/results.dat"
+run -c -r3
+expect_rc 0
+[ "$(grep -c 'TrialType=SetFromFile... Done' <<<"$out")" = 3 ] || fail "not three rechecks: $out"
+[ "$(grep -c '^S1F=321;D2L=654;#runs=1;' "$dir/results.dat")" = 3 ] || fail "results.dat: $(cat "$dir/results.dat")"
+ok
+
 # -q runs what the queue holds, here a design sent for testing (which, as nothing is rechecked
 # yet, goes into quarantine and is rechecked), then ends.
 optimiser_case queue_only
