@@ -3,10 +3,12 @@
 // of the mean loss between the continuous part and the knock-on records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TrakonaData.h"
 
@@ -27,17 +29,21 @@ double minimumIonisation(const Material& m) {
     return best;
 }
 
-// The same from the generated muon table: continuous energy loss plus the knock-on records' (each
-// electron's energy from its longitudinal momentum), the smallest over the bins.
+// The energy loss (MeV cm²/g) a row of a generated table gives a particle of this mass: the
+// continuous loss plus the knock-on records' (each electron's energy from its longitudinal momentum).
+double rowEnergyLoss(const ScatterRow& row, const Material& m, double mass) {
+    const double energy = std::hypot(row.p, mass);
+    double loss = row.meanLoss * row.p / energy;
+    for (const auto& r : row.records)
+        if (r.process == 2) loss += r.rate * r.loss * row.p / (energy + kElectronMass);
+    return loss / (m.density * 100);
+}
+
+// The same minimum from the generated muon table, the smallest over the bins.
 double tableMinimumIonisation(const Material& m) {
     double best = 1e9;
-    for (const auto& row : scatterTable(m, kMuonMass, false, ScatterSettings{})) {
-        const double energy = std::hypot(row.p, kMuonMass);
-        double loss = row.meanLoss * row.p / energy;
-        for (const auto& r : row.records)
-            loss += r.rate * r.loss * row.p / (energy + kElectronMass);
-        best = std::min(best, loss / (m.density * 100));
-    }
+    for (const auto& row : scatterTable(m, kMuonMass, false, ScatterSettings{}))
+        best = std::min(best, rowEnergyLoss(row, m, kMuonMass));
     return best;
 }
 
@@ -55,22 +61,40 @@ TEST(TrakonaDataPhysics, MuonMinimumIonisationMatchesThePdgTablesWithinTwoPercen
     }
 }
 
+// CSDA range (g/cm²) of a muon of this kinetic energy (MeV), ∫ dT / (dE/dx) from 0.2 MeV (the
+// part below adds well under 0.01 g/cm²), with the energy loss (MeV cm²/g) at momentum p given.
+template <class Loss> double muonRange(double kinetic, const Loss& lossAt) {
+    double range = 0;
+    const int steps = 20000;
+    const double t0 = 0.2, ratio = std::pow(kinetic / t0, 1.0 / steps);
+    for (int i = 0; i < steps; ++i) {
+        const double ta = t0 * std::pow(ratio, i), tb = ta * ratio, t = std::sqrt(ta * tb);
+        range += (tb - ta) / lossAt(std::sqrt(t * (t + 2 * kMuonMass)));
+    }
+    return range;
+}
+
 // CSDA range of muons in aluminium, PDG muon table for aluminium (same source; rows T = 50, 100,
-// 200, 300 MeV): T (MeV), range (g/cm²).
+// 200, 300 MeV): T (MeV), range (g/cm²). Both from Bethe's formula and from the generated muon
+// table as trakona reads it (linear between its bins; below its lowest bin, 20 MeV/c, Bethe's).
 TEST(TrakonaDataPhysics, MuonRangeInAluminiumMatchesThePdgTableWithinThreePercent) {
     const Material& al = material("Al");
+    const auto rows = scatterTable(al, kMuonMass, false, ScatterSettings{});
+    std::vector<double> rowLoss;
+    for (const auto& row : rows) rowLoss.push_back(rowEnergyLoss(row, al, kMuonMass));
+    const auto bethe = [&](double p) { return betheLoss(al, kMuonMass, p); };
+    const auto table = [&](double p) {
+        if (p < rows.front().p) return bethe(p);
+        const auto above = std::partition_point(rows.begin() + 1, rows.end() - 1,
+                                                [p](const ScatterRow& r) { return r.p <= p; });
+        const std::size_t i = static_cast<std::size_t>(above - rows.begin()) - 1;
+        const double f = (p - rows[i].p) / (rows[i + 1].p - rows[i].p);
+        return rowLoss[i] + f * (rowLoss[i + 1] - rowLoss[i]);
+    };
     const struct { double kinetic, range; } cases[] = {{50, 13.93}, {100, 39.34}, {200, 98.71}, {300, 160.5}};
     for (const auto& c : cases) {
-        // ∫ dT / (dE/dx) from 0.2 MeV (the part below adds well under 0.01 g/cm²)
-        double range = 0;
-        const int steps = 20000;
-        const double t0 = 0.2, ratio = std::pow(c.kinetic / t0, 1.0 / steps);
-        for (int i = 0; i < steps; ++i) {
-            const double ta = t0 * std::pow(ratio, i), tb = ta * ratio, t = std::sqrt(ta * tb);
-            const double p = std::sqrt(t * (t + 2 * kMuonMass));
-            range += (tb - ta) / betheLoss(al, kMuonMass, p);
-        }
-        EXPECT_NEAR(range / c.range, 1, 0.03) << c.kinetic << " MeV";
+        EXPECT_NEAR(muonRange(c.kinetic, bethe) / c.range, 1, 0.03) << c.kinetic << " MeV";
+        EXPECT_NEAR(muonRange(c.kinetic, table) / c.range, 1, 0.03) << c.kinetic << " MeV, table";
     }
 }
 
