@@ -47,6 +47,48 @@ double tableMinimumIonisation(const Material& m) {
     return best;
 }
 
+// The material constants agree with each other as the published tables do, which catches a
+// constant copied wrongly: the density-effect Cbar = 2 ln(I/ħω_p) + 1 with the plasma energy
+// ħω_p = 28.816 √(ρ Z/A) eV; Sternheimer's a = (Cbar − 2 ln10 x0 + δ0)/(x1 − x0)^k (copper's
+// published a is 0.7 % off its own relation); the radiation length from Tsai's formula (PDG review
+// "Passage of particles through matter"), 1/X0 = Σ w_j (Z²(L_rad − f(Z)) + Z L'_rad)/(716.408 A)
+// over the elements' mass fractions w_j.
+TEST(TrakonaDataPhysics, MaterialConstantsAgreeWithEachOther) {
+    struct Element {
+        double z, a, weight;
+    };
+    const auto tsai = [](const Element& e) {
+        const double alphaZ = e.z / 137.035999, a2 = alphaZ * alphaZ;
+        const double f = a2 * (1 / (1 + a2) + 0.20206 - 0.0369 * a2 + 0.0083 * a2 * a2 - 0.002 * a2 * a2 * a2);
+        // L_rad and L'_rad: tabulated for Z ≤ 4, Thomas–Fermi beyond
+        double lrad = std::log(184.15 / std::cbrt(e.z)), lprime = std::log(1194 / std::pow(e.z, 2.0 / 3));
+        if (e.z == 1) lrad = 5.31, lprime = 6.144;
+        if (e.z == 3) lrad = 4.74, lprime = 5.805;
+        if (e.z == 4) lrad = 4.71, lprime = 5.924;
+        return (e.z * e.z * (lrad - f) + e.z * lprime) / (716.408 * e.a);
+    };
+    const double lihH = 1.00794 / (1.00794 + 6.941);
+    const struct {
+        const char* key;
+        std::vector<Element> elements;
+    } cases[] = {{"LH2", {{1, 1.00794, 1}}},
+                 {"LiH", {{1, 1.00794, lihH}, {3, 6.941, 1 - lihH}}},
+                 {"Be", {{4, 9.012182, 1}}},
+                 {"Al", {{13, 26.9815385, 1}}},
+                 {"Cu", {{29, 63.546, 1}}},
+                 {"Ta", {{73, 180.94788, 1}}}};
+    for (const auto& c : cases) {
+        const Material& m = material(c.key);
+        const double plasma = 28.816 * std::sqrt(m.density * m.zOverA);
+        EXPECT_NEAR(2 * std::log(m.excitation / plasma) + 1, m.cBar, 2e-3) << c.key;
+        const double a = (m.cBar - 2 * std::log(10.0) * m.x0 + m.delta0) / std::pow(m.x1 - m.x0, m.k);
+        EXPECT_NEAR(a / m.a, 1, 0.008) << c.key;
+        double inverse = 0;
+        for (const Element& e : c.elements) inverse += e.weight * tsai(e);
+        EXPECT_NEAR(1 / inverse / m.radiationLength, 1, 1e-3) << c.key;
+    }
+}
+
 // Muon (dE/dx)_min from the Particle Data Group's "Atomic and Nuclear Properties of Materials"
 // muon tables (D. E. Groom, N. V. Mokhov, S. I. Striganov, At. Data Nucl. Data Tables 78 (2001)
 // 183; pdg.lbl.gov/2020/AtomicNuclearProperties), MeV cm²/g.
