@@ -86,6 +86,8 @@ private:
     void drawScaleBar(const ScreenRect& vp);
     void drawStatusBar();
     void drawBand();
+    // The news text's non-empty lines.
+    std::vector<std::string> noticeLines() const;
     void drawOverlay();
     void drawText(const std::string& text, int x, int y, Rgb colour, bool small = false, bool centred = false);
     int textWidth(const std::string& text, bool small) const;

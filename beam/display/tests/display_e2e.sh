@@ -106,29 +106,33 @@ ends() {
     program=
     out=$(cat "$dir/out.txt")
 }
-# shot: presses S and waits for the screenshot; $shot is its path.
+# shot: presses S and waits for the new screenshot; $shot is its path.
 shot() {
+    local before
+    before=$(ls "$dir"/trakona-*.png 2>/dev/null)
     key s
     shot=
     for _ in $(seq 50); do
-        shot=$(ls "$dir"/trakona-*.png 2>/dev/null | head -1)
+        shot=$(ls "$dir"/trakona-*.png 2>/dev/null | grep -vxF "$before" | head -1)
         [ -n "$shot" ] && break
         sleep 0.1
     done
     sleep 0.3 # written in one go, but let the file close
     [ -n "$shot" ] || fail "the S key wrote no screenshot"
 }
+# check NAME: runs the probe lines of standard input on $shot; a failed picture is kept.
+check() {
+    [ -n "$shot" ] || return
+    local result
+    if ! result=$("$probe" "$shot" $box); then
+        cp "$shot" "${TMPDIR:-/tmp}/trakona_display_$1.png"
+        fail "$1 probes (picture kept as ${TMPDIR:-/tmp}/trakona_display_$1.png): $result"
+    fi
+}
 
 # A running simulation: the screenshot has the window's size, every element where its frames put
-# it in both views, and the muons (species 1) inside the beamline.
-fresh running
-lattice
-start -g e2e
-sleep 8 # the start-up messages fade from the views
-shot
-if [ -n "$shot" ]; then
-    result=$("$probe" "$shot" $box <<'PROBES'
-size 800 600
+# it in both views, the muons (species 1) inside the beamline, and no message over the views.
+running_probes='size 800 600
 part top 1.0 0.3 solenoid
 part top 1.0 -0.3 solenoid
 nopart top 1.0 0.1 solenoid
@@ -148,15 +152,21 @@ part side 5.0 -0.3 drift
 nopart top 0.25 0.35 drift
 particles top 1 0 6.9 -0.3 0.3
 particles side 1 0 6.9 -0.3 0.3
-PROBES
-)
-    if [ $? != 0 ]; then
-        cp "$shot" "${TMPDIR:-/tmp}/trakona_display_failed.png"
-        fail "screenshot probes (picture kept as ${TMPDIR:-/tmp}/trakona_display_failed.png): $result"
-    fi
-    [ "$(stat -c %s "$shot")" -lt 200000 ] || fail "screenshot of $(stat -c %s "$shot") bytes"
-    [ -n "${TRAKONA_DISPLAY_SHOT:-}" ] && cp "$shot" "$TRAKONA_DISPLAY_SHOT"
-fi
+notext top
+notext side'
+fresh running
+lattice
+start -g e2e
+sleep 5
+shot
+check running <<<"$running_probes"
+[ -n "$shot" ] && [ "$(stat -c %s "$shot")" -ge 200000 ] && fail "screenshot of $(stat -c %s "$shot") bytes"
+[ -n "$shot" ] && [ -n "${TRAKONA_DISPLAY_SHOT:-}" ] && cp "$shot" "$TRAKONA_DISPLAY_SHOT"
+# The next picture shows "Screenshot saved as ..." in the strip under the views, still covering
+# none of the machine.
+shot
+check messages <<<"$running_probes
+text messages"
 # V records numbered frames until V again.
 key v
 sleep 1.5
@@ -179,14 +189,10 @@ lattice
 start -view e2e
 sleep 2
 shot
-if [ -n "$shot" ]; then
-    result=$("$probe" "$shot" $box <<'PROBES'
+check view <<'PROBES'
 part top 1.0 0.3 solenoid
 particles top 1 0 0.02 -0.05 0.05
 PROBES
-)
-    [ $? = 0 ] || fail "view probes: $result"
-fi
 sleep 1
 key q
 ends

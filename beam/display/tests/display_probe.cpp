@@ -8,6 +8,9 @@
 //   particles top|side SPECIES Z0 Z1 T0 T1
 //                                     at least one pixel of the species' colour in the view, all
 //                                     of them within z in [Z0, Z1] and T in [T0, T1]
+//   text top|side|messages            message text (the bright text colour) in that area; the
+//                                     message strip is everything under the side view
+//   notext top|side|messages          none there
 // Arguments: the PNG and the machine box (zmin zmax xmin xmax ymin ymax). Prints one line per
 // failed probe; exits 1 when any failed.
 #include <cmath>
@@ -116,7 +119,18 @@ int main(int argc, char** argv) {
         in >> planeName;
         const Plane plane = planeName == "side" ? Plane::Side : Plane::Top;
         const ScreenRect vp = layout.view(plane);
-        if (what == "part" || what == "nopart") {
+        if (what == "text" || what == "notext") {
+            const int stripY = layout.side.y + layout.side.h;
+            const ScreenRect area = planeName == "messages" ? ScreenRect{0, stripY, img->width, img->height - stripY} : vp;
+            int seen = 0;
+            for (int y = area.y; y < area.y + area.h; ++y)
+                for (int x = area.x; x < area.x + area.w; ++x)
+                    seen += near(img->at(x, y), kText);
+            if ((seen > 0) != (what == "text")) {
+                std::cout << line << ": " << seen << " pixels of text\n";
+                ++failures;
+            }
+        } else if (what == "part" || what == "nopart") {
             double z = 0, t = 0;
             std::string name;
             in >> z >> t >> name;
