@@ -500,7 +500,7 @@ void SdlDisplay::drawParticles(Plane plane) {
         const Pixel p = view_.toScreen(d.pos, plane, vp);
         if (!vp.contains(p.x, p.y)) continue;
         const Rgb c = speciesColour(d.species, colours);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 200);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
         SDL_RenderDrawLineF(renderer_, x - 3, y - 3, x + 3, y + 3);
         SDL_RenderDrawLineF(renderer_, x - 3, y + 3, x + 3, y - 3);
@@ -710,7 +710,7 @@ void SdlDisplay::recordFrame() {
         stopRecording();
         return;
     }
-    if (++recordFrames_ >= kRecordFrameLimit) stopRecording();
+    if (++recordFrames_ >= settings_.recordFrameLimit) stopRecording();
 }
 
 void SdlDisplay::stopRecording() {

@@ -59,9 +59,6 @@ public:
                                           std::size_t maxChars) override;
     void shutdown() override;
 
-    // The most frames one recording writes.
-    static constexpr int kRecordFrameLimit = 1000;
-
 private:
     // A particle as the last drawStatus saw it.
     struct Dot {

@@ -8,6 +8,8 @@
 //   particles top|side SPECIES Z0 Z1 T0 T1
 //                                     at least one pixel of the species' colour in the view, all
 //                                     of them within z in [Z0, Z1] and T in [T0, T1]
+//   lost top|side SPECIES Z0 Z1 T0 T1 a cross of the species' colour (a lost particle) centred
+//                                     within z in [Z0, Z1] and T in [T0, T1]
 //   text top|side|messages            message text (the bright text colour) in that area; the
 //                                     message strip is everything under the side view
 //   notext top|side|messages          none there
@@ -145,6 +147,28 @@ int main(int argc, char** argv) {
                 }
             if (seen != (what == "part")) {
                 std::cout << line << ": " << (seen ? "found" : "not found") << " at pixel " << p.x << "," << p.y << "\n";
+                ++failures;
+            }
+        } else if (what == "lost") {
+            int sp = 0;
+            double z0 = 0, z1 = 0, t0 = 0, t1 = 0;
+            in >> sp >> z0 >> z1 >> t0 >> t1;
+            const Rgb colour = speciesColour(sp, true);
+            const auto is = [&](int x, int y) {
+                return x >= vp.x && y >= vp.y && x < vp.x + vp.w && y < vp.y + vp.h && near(img->at(x, y), colour);
+            };
+            int crosses = 0;
+            for (int y = vp.y; y < vp.y + vp.h; ++y)
+                for (int x = vp.x; x < vp.x + vp.w; ++x) {
+                    // A dot is 3 pixels square; only a cross reaches 2 pixels out along both diagonals.
+                    if (!is(x, y) || !is(x - 2, y - 2) || !is(x + 2, y + 2) || !is(x - 2, y + 2) || !is(x + 2, y - 2))
+                        continue;
+                    double z = 0, t = 0;
+                    view.toWorld(x, y, plane, vp, z, t);
+                    if (z >= z0 && z <= z1 && t >= t0 && t <= t1) ++crosses;
+                }
+            if (crosses == 0) {
+                std::cout << line << ": no cross there\n";
                 ++failures;
             }
         } else if (what == "particles") {
