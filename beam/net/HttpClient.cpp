@@ -101,7 +101,8 @@ std::optional<std::string> httpGet(const std::string& text, const HttpOptions& o
 }
 
 bool httpPut(const std::string& text, const std::vector<MultipartPart>& parts, const HttpOptions& options,
-             const std::function<void(std::string_view)>& show, std::string* response) {
+             const std::function<void(std::string_view)>& given, std::string* response) {
+    const std::function<void(std::string_view)> show = given ? given : [](std::string_view) {};
     const auto url = parseUrl(text);
     if (!url) {
         show("Bad upload URL\n");
