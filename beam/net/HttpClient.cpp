@@ -70,8 +70,8 @@ public:
     void operator()(std::string_view bytes) {
         for (char c : bytes) {
             if (shown_++ >= shownResponse) return;
-            if (static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t') c = c == '\r' ? '\0' : '?';
-            if (c == '\0') continue;
+            if (c == '\r') continue;
+            if ((static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t') || c == 0x7f) c = '?';
             line_ += c;
             if (c == '\n') flush();
         }
