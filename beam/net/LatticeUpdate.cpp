@@ -12,14 +12,8 @@ namespace trakona::net {
 
 std::vector<std::string> latticeListNames(std::string_view text) {
     std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string name = trimWhite(text.substr(pos, end - pos));
-        if (!name.empty()) names.push_back(std::move(name));
-        pos = end + 1;
-    }
+    for (const std::string_view line : textLines(text))
+        if (std::string name = trimWhite(line); !name.empty()) names.push_back(std::move(name));
     return names;
 }
 

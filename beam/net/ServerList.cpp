@@ -2,6 +2,7 @@
 
 #include "common/Ascii.h"
 #include "lattice/Genome.h"
+#include "net/Transfer.h"
 
 namespace trakona::net {
 
@@ -21,12 +22,7 @@ bool startsWithScheme(std::string_view host) {
 
 std::vector<UploadServer> usableServers(std::string_view csv) {
     std::vector<UploadServer> servers;
-    std::size_t pos = 0;
-    while (pos < csv.size()) {
-        std::size_t end = csv.find('\n', pos);
-        if (end == std::string_view::npos) end = csv.size();
-        const std::string_view line = csv.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string_view line : textLines(csv)) {
         std::vector<std::string> fields;
         std::size_t start = 0;
         for (;;) {

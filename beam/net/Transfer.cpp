@@ -47,6 +47,18 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
+std::vector<std::string_view> textLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
 std::string shownText(std::string_view text, bool keepLineEnds, std::size_t limit) {
     std::string out;
     for (const char ch : text) {

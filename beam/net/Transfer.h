@@ -57,6 +57,9 @@ std::string urlEncoded(std::string_view name);
 // separator and no control character either.
 bool isPlainFileName(std::string_view name);
 
+// The lines of a text, without their line feeds.
+std::vector<std::string_view> textLines(std::string_view text);
+
 // Text from outside made safe to show: control characters (terminal escapes among them) dropped,
 // line ends kept when asked, at most limit bytes.
 std::string shownText(std::string_view text, bool keepLineEnds = false, std::size_t limit = 200);

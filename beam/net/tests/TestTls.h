@@ -77,79 +77,85 @@ inline std::unique_ptr<Pki> makePki() {
     return pki;
 }
 
-// Answers one TLS connection with `response` after reading the request; records the request.
-class TlsServer {
+// A peer that serves one loopback connection on its own thread and records the request.
+class OnePeer {
 public:
-    TlsServer(const Pki& pki, std::string response) : response_(std::move(response)) {
-        ctx_ = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(ctx_, pki.serverCert);
-        SSL_CTX_use_PrivateKey(ctx_, pki.serverKey);
-        listener_ = listenLoopback(AF_INET, &port_);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TlsServer() {
+    ~OnePeer() {
         if (thread_.joinable()) thread_.join();
         ::close(listener_);
-        SSL_CTX_free(ctx_);
     }
     std::uint16_t port() const { return port_; }
-    // The request, once the exchange is over ("" when the handshake failed).
+    // The request, once the exchange is over ("" when it never came).
     std::string request() {
         if (thread_.joinable()) thread_.join();
         return request_;
     }
 
-private:
-    void serve() {
-        const int fd = acceptOne(listener_);
-        if (fd < 0) return;
-        timeval limit{10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        SSL* ssl = SSL_new(ctx_);
-        SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) == 1) {
-            request_ = readRequest([ssl](char* b, std::size_t n) { return static_cast<long>(SSL_read(ssl, b, static_cast<int>(n))); });
-            SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
-            SSL_shutdown(ssl);
-        }
-        SSL_free(ssl);
-        ::close(fd);
+protected:
+    OnePeer() { listener_ = listenLoopback(AF_INET, &port_); }
+    // Starts serving; `serve` gets the accepted socket and closes nothing.
+    template <typename Serve>
+    void start(Serve serve) {
+        thread_ = std::thread([this, serve] {
+            const int fd = acceptOne(listener_);
+            if (fd < 0) return;
+            timeval limit{10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            serve(fd);
+            ::close(fd);
+        });
     }
+    std::string request_;
 
-    std::string response_, request_;
-    SSL_CTX* ctx_;
+private:
     int listener_;
     std::uint16_t port_ = 0;
     std::thread thread_;
 };
 
-// A proxy for one CONNECT request: answers `answer`, and with a 200 relays the bytes between the
-// client and the loopback port `target` until either side closes.
-class ConnectProxy {
+// Answers one TLS connection with `response` after reading the request.
+class TlsServer : public OnePeer {
 public:
-    ConnectProxy(std::uint16_t target, std::string answer) : target_(target), answer_(std::move(answer)) {
-        listener_ = listenLoopback(AF_INET, &port_);
-        thread_ = std::thread([this] { serve(); });
+    TlsServer(const Pki& pki, std::string response) : response_(std::move(response)) {
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(ctx_, pki.serverCert);
+        SSL_CTX_use_PrivateKey(ctx_, pki.serverKey);
+        start([this](int fd) {
+            SSL* ssl = SSL_new(ctx_);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1) {
+                request_ = readRequest(
+                    [ssl](char* b, std::size_t n) { return static_cast<long>(SSL_read(ssl, b, static_cast<int>(n))); });
+                SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
+                SSL_shutdown(ssl);
+            }
+            SSL_free(ssl);
+        });
     }
-    ~ConnectProxy() {
-        if (thread_.joinable()) thread_.join();
-        ::close(listener_);
-    }
-    std::uint16_t port() const { return port_; }
-    std::string request() {
-        if (thread_.joinable()) thread_.join();
-        return request_;
+    ~TlsServer() {
+        request(); // the thread uses the members
+        SSL_CTX_free(ctx_);
     }
 
 private:
-    void serve() {
-        const int client = acceptOne(listener_);
-        if (client < 0) return;
-        request_ = readRequest([client](char* b, std::size_t n) { return static_cast<long>(::recv(client, b, n, 0)); });
-        ::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-        if (answer_.find(" 200 ") != std::string::npos) relay(client);
-        ::close(client);
+    std::string response_;
+    SSL_CTX* ctx_;
+};
+
+// A proxy for one CONNECT request: answers `answer`, and with a 200 relays the bytes between the
+// client and the loopback port `target` until either side closes.
+class ConnectProxy : public OnePeer {
+public:
+    ConnectProxy(std::uint16_t target, std::string answer) : target_(target), answer_(std::move(answer)) {
+        start([this](int client) {
+            request_ = readRequest([client](char* b, std::size_t n) { return static_cast<long>(::recv(client, b, n, 0)); });
+            ::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            if (answer_.find(" 200 ") != std::string::npos) relay(client);
+        });
     }
+    ~ConnectProxy() { request(); } // the thread uses the members
+
+private:
     void relay(int client) {
         const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -169,10 +175,7 @@ private:
     }
 
     std::uint16_t target_;
-    std::string answer_, request_;
-    int listener_;
-    std::uint16_t port_ = 0;
-    std::thread thread_;
+    std::string answer_;
 };
 
 } // namespace trakona::net::test
