@@ -244,6 +244,8 @@ for kind in txt bin; do
         "Sample file URL (.bin allowed): http://127.0.0.1:$web_port/trakona/samplefiles/{lattice}.$kind"
     run -once solenoid_focus
     expect_rc 0
+    [ "$kind" = bin ] && expect_out "Converting newly-downloaded sample results..."
+    expect_out "Merging newly-downloaded sample results..."
     for genome in 'S1F=111;D2L=222;' 'S1F=333;D2L=444;' 'S1F=555;D2L=666;'; do
         grep -q "$genome" "$dir/samplefiles/solenoid_focus.txt" 2>/dev/null ||
             fail "sample $genome not merged: $(cat "$dir/samplefiles/solenoid_focus.txt" 2>&1) $out"
@@ -266,12 +268,14 @@ if [ "$have_ftp" = 1 ]; then
     expect_out "New version v9.99z"
     [[ "$out" == *"$ftp_pass"* ]] && fail "the FTP password was shown"
     [ -e "$dir/script.ftp" ] && fail "the FTP script with the password was left behind"
+    grep -rlF --exclude=servers.csv -- "$ftp_pass" "$dir" && fail "a file keeps the FTP password"
     ok
 
     # The FTP server refuses the upload (its folder is not writable): nothing counts as sent,
-    # the results stay.
+    # the results stay. The command call also notes who may read the script.
     send_case ftp_refused "127.0.0.1:$ftp_port,$ftp_user,$ftp_pass" \
-        "Results upload method ('FTP' or 'HTTP'): FTP"
+        "Results upload method ('FTP' or 'HTTP'): FTP" \
+        "FTP command call: stat -c %a script.ftp >>script_mode.txt; ftp -inv <script.ftp"
     rm -rf "$peers/ftp/results"
     chown root "$peers/ftp"
     run -s
@@ -280,6 +284,7 @@ if [ "$have_ftp" = 1 ]; then
     kept "$results"
     [ -e "$peers/ftp/results" ] && fail "something arrived: $(ls -R "$peers/ftp/results")"
     [[ "$out" == *"$ftp_pass"* ]] && fail "the FTP password was shown"
+    [ "$(sort -u "$dir/script_mode.txt")" = 600 ] || fail "script modes: $(cat "$dir/script_mode.txt")"
     ok
 else
     echo "SKIP: ftp: vsftpd needs root to run and a local user to log in (running as $(id -un))"
