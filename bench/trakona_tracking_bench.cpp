@@ -48,11 +48,12 @@ std::string loadAverage() {
     return one.empty() ? "?" : one;
 }
 
-// Peak resident memory of the process so far (kB), from /proc/self/status.
-long peakResidentKb() {
+// A size line of /proc/self/status (kB): "VmHWM:" the peak resident memory so far, "VmRSS:" the
+// current one.
+long residentKb(const char* field) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return -1;
 }
 
@@ -202,16 +203,17 @@ int main(int argc, char** argv) {
 
     // Memory first, while the process's peak is still that of its start.
     {
-        const long before = peakResidentKb();
+        const long before = residentKb("VmHWM:");
         trakona::test::ReferenceOptions o;
         o.particles = large;
         trakona::Simulation sim = trakona::test::referenceChannel(o);
         for (int step = 0; step < 20; ++step)
             trakona::trackOneStep(sim, true, trakona::TrackMethod::Normal, 1);
-        const long after = peakResidentKb();
-        std::printf("peak memory per particle (%d particles, 20 steps): %.0f bytes (peak RSS %.1f MB, %.1f MB before)"
-                    "  [load %s]\n",
+        const long after = residentKb("VmHWM:"), now = residentKb("VmRSS:");
+        std::printf("peak memory per particle (%d particles, 20 steps): %.0f bytes (peak RSS %.1f MB, %.1f MB before;"
+                    " %.0f bytes per particle after the steps; a particle record is %zu bytes)  [load %s]\n",
                     large, 1024.0 * static_cast<double>(after - before) / large, after / 1024.0, before / 1024.0,
+                    1024.0 * static_cast<double>(now - before) / large, sizeof(trakona::Particle),
                     loadAverage().c_str());
     }
 
@@ -221,6 +223,7 @@ int main(int argc, char** argv) {
 
     Run one, two, floor;
     one.cpu = one.wall = two.wall = floor.cpu = 1e300;
+    double cpuRatio = 1e300; // process cpu time of 2 threads / 1 thread, in the same repeat
     for (int rep = 0; rep < repeats; ++rep) {
         const Run a = trackChannel(referenceBeam(particles), 1);
         const std::string loadA = loadAverage();
@@ -230,13 +233,14 @@ int main(int argc, char** argv) {
                                      static_cast<int>(a.particleSteps / std::max<std::int64_t>(1, particles)));
         const std::string loadF = loadAverage();
         std::printf("repeat %d: 1 thread %.3f s wall %.3f s cpu (%lld particle-steps, score %.17g) [load %s]; "
-                    "2 threads %.3f s wall (score %s) [load %s]; floor %.3f s cpu [load %s]\n",
-                    rep + 1, a.wall, a.cpu, static_cast<long long>(a.particleSteps), a.score, loadA.c_str(), b.wall,
+                    "2 threads %.3f s wall %.3f s cpu (score %s) [load %s]; floor %.3f s cpu [load %s]\n",
+                    rep + 1, a.wall, a.cpu, static_cast<long long>(a.particleSteps), a.score, loadA.c_str(), b.wall, b.cpu,
                     std::memcmp(&a.score, &b.score, sizeof a.score) == 0 ? "identical" : "DIFFERENT", loadB.c_str(),
                     f.cpu, loadF.c_str());
         if (a.cpu < one.cpu) one = a;
         one.wall = std::min(one.wall, a.wall);
         if (b.wall < two.wall) two = b;
+        cpuRatio = std::min(cpuRatio, b.cpu / a.cpu);
         if (f.cpu / static_cast<double>(f.particleSteps) < floor.cpu / std::max<double>(1, floor.particleSteps))
             floor = f;
     }
@@ -247,5 +251,7 @@ int main(int argc, char** argv) {
     std::printf("ratio tracking / floor:   %8.2f\n", tracking / bare);
     std::printf("speed-up of 2 threads:    %8.2f (wall %.3f s -> %.3f s, best of %d)\n", one.wall / two.wall, one.wall,
                 two.wall, repeats);
+    // Without other load the speed-up is at most 2 / this (the threads' extra work and waits).
+    std::printf("cpu time 2 threads / 1:   %8.2f (lowest of %d)\n", cpuRatio, repeats);
     return 0;
 }

@@ -20,7 +20,9 @@ struct Simulation;
 // Field at a point and time: E (V/m) and B (T).
 using FieldOp = void (*)(const RunTimeData& rtd, const Vec3& pos, double t, Vec3& e, Vec3& b);
 // Whether something happened to the particle within the step from ta (start) to tb (candidate
-// end); if so `end` holds the particle's state at that moment and `tHit` the moment's time.
+// end); if so `end` holds the particle's state at that moment and `tHit` the moment's time. An
+// operation that returns false leaves `end` as it was (the tracker hands the same copy of the
+// candidate to the next component).
 using CrossingOp = bool (*)(RunTimeData& rtd, const Particle& start, Particle& end, double ta, double tb,
                             int thread, const ScatterData* scatter, Simulation& sim, double& tHit);
 // Whether the particle is inside the element's material.

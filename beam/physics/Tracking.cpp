@@ -137,6 +137,8 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         MachineCell* eventCell = nullptr;
         Particle& best = scratch.best;
         double tBest = 0;
+        Particle& end = scratch.end;
+        bool endIsCandidate = false; // an operation that finds nothing leaves `end` unchanged
         for (MachineCell* c : p.nearby) {
             if (!c->row) continue;
             CrossingOp op = c->row->crossing;
@@ -145,10 +147,10 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
                 if (synchronousRfCrossing()) op = synchronousRfCrossing();
             }
             if (!op) continue;
-            Particle& end = scratch.end;
-            end = candidate;
+            if (!endIsCandidate) end = candidate;
             double tHit = t1;
-            if (op(c->rtd, p, end, t0, t1, thread, scatter, sim, tHit) && (!eventCell || tHit < tBest)) {
+            endIsCandidate = !op(c->rtd, p, end, t0, t1, thread, scatter, sim, tHit);
+            if (!endIsCandidate && (!eventCell || tHit < tBest)) {
                 std::swap(best, end);
                 tBest = tHit;
                 eventCell = c;

@@ -40,7 +40,7 @@ bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double t
     const auto move = [scatter](const Particle& from, double t, double dt) { return moveAlong(from, t, dt, scatter); };
     const Frame& f = a.frame;
     double best = kNoEvent;
-    Particle result = end;
+    Particle result; // the event's state, once best < kNoEvent
     // A surface given as a function of the local point; the crossing counts when `accept` holds at
     // the local crossing point and it is the earliest so far. The step is cut there.
     const auto consider = [&](const auto& surface, const auto& accept) {
@@ -106,7 +106,7 @@ bool crossingOp(RunTimeData& rtd, const Particle& start, Particle& end, double t
     // It must end within the step, before any surface is reached; otherwise the draw is used up
     // all the same, so that the next step inside draws afresh. Redrawing in every step gives the
     // exponential path (the distribution has no memory) without carrying a path from step to step.
-    const Vec3 mid = (start.pos + result.pos) * 0.5;
+    const Vec3 mid = (start.pos + (best < kNoEvent ? result.pos : end.pos)) * 0.5;
     if (insideAbsorber(a, f.toLocal(mid))) {
         const double v = norm(start.u) / std::sqrt(norm2(start.u) / kSpeedOfLight2 + 1);
         Particle drawing = start;
