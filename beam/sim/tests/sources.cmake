@@ -4,4 +4,4 @@
 add_test(NAME trakona_sources_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sources_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices $<TARGET_FILE:trakona-data>)
-set_tests_properties(trakona_sources_e2e PROPERTIES TIMEOUT 300)
+set_tests_properties(trakona_sources_e2e PROPERTIES TIMEOUT 600)

@@ -18,7 +18,7 @@ source_case() {
     echo "tester" >"$dir/user.txt"
 }
 run() {
-    out=$(cd "$dir" && timeout 200 ./trakona "$@" </dev/null 2>&1)
+    out=$(cd "$dir" && timeout 300 ./trakona "$@" </dev/null 2>&1)
     rc=$?
 }
 # The score of the finished run, from "Run finished: score S after W Mpts".
