@@ -13,6 +13,7 @@
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
 #include "lattice/Lattices.h"
+#include "net/ResultsUpload.h"
 #include "physics/Machine.h"
 #include "physics/RfSync.h"
 #include "platform/BasicRandom.h"
@@ -194,7 +195,8 @@ int MainLoop::run() {
     if (cmd_.loadBalancingLog) loadBalanceLog_.reset(std::fopen("load_balance.log", "a"));
     initialise();
     if (cmd_.sendAndQuit) {
-        const bool sent = ops_.sendResults(context(), "results.txt");
+        const auto [bytes, count] = ops_.resultsFileStats();
+        const bool sent = !net::refuseManualSend(bytes, count) && ops_.sendResults(context(), "results.txt");
         endDisplay();
         return sent ? 0 : 1;
     }
@@ -348,7 +350,7 @@ int MainLoop::runLoop() {
         sim.reset();
         if (settings_.autoSend) {
             const auto [bytes, count] = ops_.resultsFileStats();
-            if (bytes >= 100000 || count >= 50) ops_.sendResults(context(), "results.txt");
+            if (net::worthSending(bytes, count)) ops_.sendResults(context(), "results.txt");
         }
         if (settings_.resultsMaxBytes != 0) ops_.pruneResults(context());
         if (cmd_.runsLeft > 0) --cmd_.runsLeft;

@@ -62,7 +62,7 @@ void complete(SettingsList& list) {
     list.ensure(key::kTrialTypeRatios, defaultTrialTypeRatios());
     list.ensure(key::kParticlesPerThread, "100");
     list.ensure(key::kRechecks, "5");
-    list.ensure(key::kFtpCommand, "ftp -s:script.ftp");
+    list.ensure(key::kFtpCommand, kDefaultFtpCommand);
     list.ensure(key::kFtpPassive, "N");
     list.ensure(key::kFtpOld, "N");
 }
@@ -208,11 +208,22 @@ void applySettings(SettingsList& list, Settings& s) {
         list.setNumber("Rechecks", 5);
     }
     s.ftpCommand = get(list, "FTP command").substr(0, 999);
+    if (equalsIgnoringCase(trimWhite(s.ftpCommand), kWindowsFtpCommand)) {
+        s.ftpCommand = kDefaultFtpCommand;
+        list.setByPrefix("FTP command", s.ftpCommand);
+    }
     s.ftpPassive = yes(get(list, "Use passive"));
     s.ftpOldMethod = yes(get(list, "Use old FTP calling"));
     // A project may add its results key; it is never written into the file otherwise.
     const std::string signingKey = get(list, key::kSigningKey);
     s.signingKey = signingKey.empty() ? kDefaultSigningKey : signingKey;
+    const std::string webServer = get(list, key::kWebServer);
+    s.webServer = webServer.empty() ? kDefaultWebServer : webServer;
+    const std::string caFile = get(list, key::kExtraCaFile);
+    s.extraCaFile = equalsIgnoringCase(caFile, "none") ? "" : caFile;
+    const auto largest = list.getByPrefix(key::kLargestDownload);
+    const double mb = largest ? parseDouble(*largest) : kDefaultLargestDownloadMb;
+    s.largestDownloadBytes = megabytesToBytes(std::isnan(mb) || mb <= 0 ? kDefaultLargestDownloadMb : std::min(mb, 65536.0));
 }
 
 void readSettings(Settings& settings, const std::string& path, const std::function<void(int ms)>& wait) {

@@ -47,7 +47,19 @@ inline constexpr const char* kFtpOld =
     "Use old FTP calling method (as pre-v4.34; can hang, but more compatible with ZoneAlarm)";
 // Optional: the key of the results' integrity codes (the built-in project key when absent).
 inline constexpr const char* kSigningKey = "Result signing key";
+// Optional: where the project's web server is (scheme://host[:port]), an extra CA file trusted
+// for https, and the largest file a download may bring.
+inline constexpr const char* kWebServer = "Project web server";
+inline constexpr const char* kExtraCaFile = "Extra CA file for HTTPS (or 'none')";
+inline constexpr const char* kLargestDownload = "Largest download (MB)";
 } // namespace key
+
+inline constexpr const char* kDefaultWebServer = "http://trakona.invalid";
+// The FTP client call on Windows, and the one for Debian's command-line client that replaces it
+// (-n: the script's "user" line logs in, -i: no prompts, -v: the server's replies reported).
+inline constexpr const char* kWindowsFtpCommand = "ftp -s:script.ftp";
+inline constexpr const char* kDefaultFtpCommand = "ftp -inv < script.ftp";
+inline constexpr int kDefaultLargestDownloadMb = 64;
 
 // Where the project's web server keeps sample results; "{lattice}" stands for the lattice name.
 inline constexpr const char* kDefaultSampleUrl = "http://trakona.invalid/samplefiles/{lattice}_100.bin";
@@ -79,10 +91,13 @@ struct Settings {
     std::array<int, kTrialTypeCount> trialRatios = kDefaultTrialRatios;
     int particlesPerExtraThread = 100;
     int rechecks = 5;
-    std::string ftpCommand = "ftp -s:script.ftp";
+    std::string ftpCommand = kDefaultFtpCommand;
     bool ftpPassive = false;
     bool ftpOldMethod = false;
     std::string signingKey = kDefaultSigningKey;
+    std::string webServer = kDefaultWebServer;
+    std::string extraCaFile; // empty: none
+    std::int64_t largestDownloadBytes = kDefaultLargestDownloadMb * 1048576LL;
 };
 
 // Default value of "TrialType ratios": "Random=0;Mutate=3;...;CellCommute=1;".

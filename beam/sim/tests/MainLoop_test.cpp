@@ -95,6 +95,10 @@ protected:
             return d;
         }
         std::pair<std::string, std::string> newestVersion() override { return newest; }
+        std::pair<std::uint64_t, int> stats{0, 0};
+        int sends = 0;
+        std::pair<std::uint64_t, int> resultsFileStats() override { return stats; }
+        bool sendResults(const RunContext&, const std::string&) override { return ++sends > 0; }
         double score(const RunSimulation& s) override { return s.workMpts(); }
         void storeResult(const RunContext& ctx, const Design& d, double score, double,
                          const std::string& name) override {
@@ -270,6 +274,30 @@ TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
         display->notices[0],
         "New version v4.50 available from website!  (You are using version v4.44d)\n\nFaster tracking.");
     EXPECT_TRUE(shown("Hello, tester"));
+}
+
+TEST_F(RunLoop, OnlyResultsFilesWorthSendingAreSent) {
+    dir.write("user.txt", "tester");
+    ops.stats = {99999, 49};
+    EXPECT_EQ(run("-s"), 1);
+    EXPECT_EQ(ops.sends, 0);
+    EXPECT_TRUE(shown("The results file you are trying to send is less than 100000 bytes long and contains less "
+                      "than 50 results."));
+    for (const auto stats : {std::pair<std::uint64_t, int>{100000, 0}, {0, 50}}) {
+        ops.stats = stats;
+        EXPECT_EQ(run("-s"), 0);
+    }
+    EXPECT_EQ(ops.sends, 2);
+
+    // After a run, with auto-send on, by the same rule.
+    dir.write("config.txt", "Auto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
+                            "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
+    ops.stats = {99999, 49};
+    EXPECT_EQ(run("-c -once"), 0);
+    EXPECT_EQ(ops.sends, 2);
+    ops.stats = {1000, 50};
+    EXPECT_EQ(run("-c -once"), 0);
+    EXPECT_EQ(ops.sends, 3);
 }
 
 TEST_F(RunLoop, LoadBalancingLogIsOpenForTheRun) {

@@ -218,6 +218,29 @@ TEST(Settings, SigningKeyIsOptionalAndNeverWrittenOut) {
     EXPECT_EQ(project.settings.signingKey, "the project's own: key");
 }
 
+TEST(Settings, TransferKeysAreOptionalAndTheWindowsFtpCallIsMigrated) {
+    const Read plain = readText("FTP command call: FTP -s:script.ftp \n");
+    EXPECT_EQ(plain.settings.webServer, kDefaultWebServer);
+    EXPECT_EQ(plain.settings.extraCaFile, "");
+    EXPECT_EQ(plain.settings.largestDownloadBytes, 64LL * 1048576);
+    EXPECT_EQ(value(plain.list, key::kWebServer), "<missing>");
+    EXPECT_EQ(plain.settings.ftpCommand, kDefaultFtpCommand);
+    EXPECT_EQ(value(plain.list, key::kFtpCommand), kDefaultFtpCommand);
+    EXPECT_EQ(readText("").settings.ftpCommand, kDefaultFtpCommand);
+
+    const Read set = readText("Project web server: http://127.0.0.1:8080\n"
+                              "Extra CA file for HTTPS (or 'none'): certs/test-ca.pem\n"
+                              "Largest download (MB): 0.5\nFTP command call: my-ftp script.ftp\n");
+    EXPECT_EQ(set.settings.webServer, "http://127.0.0.1:8080");
+    EXPECT_EQ(set.settings.extraCaFile, "certs/test-ca.pem");
+    EXPECT_EQ(set.settings.largestDownloadBytes, 524288);
+    EXPECT_EQ(set.settings.ftpCommand, "my-ftp script.ftp");
+    for (const char* bad : {"0", "-3", "lots"})
+        EXPECT_EQ(readText(std::string("Largest download (MB): ") + bad).settings.largestDownloadBytes,
+                  64LL * 1048576) << bad;
+    EXPECT_EQ(readText("Extra CA file for HTTPS (or 'none'): NONE").settings.extraCaFile, "");
+}
+
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
