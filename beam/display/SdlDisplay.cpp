@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 #include "display/TerminalDisplay.h"
@@ -494,25 +495,33 @@ void SdlDisplay::drawShapes(Plane plane) {
 void SdlDisplay::drawParticles(Plane plane) {
     const ScreenRect vp = layout().view(plane);
     const bool colours = settings_.colours;
-    // Lost particles first (crosses where they were lost), then the active ones (dots) over them.
+    // One batch per colour, so that a large beam costs one draw call per species: lost particles
+    // first (crosses of 13 pixels where they were lost), then the active ones (3 × 3 dots) over them.
+    std::map<int, std::vector<SDL_FPoint>> crosses;
+    std::map<int, std::vector<SDL_FRect>> dots;
     for (const Dot& d : dots_) {
-        if (!d.lost) continue;
         const Pixel p = view_.toScreen(d.pos, plane, vp);
         if (!vp.contains(p.x, p.y)) continue;
-        const Rgb c = speciesColour(d.species, colours);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-        SDL_RenderDrawLineF(renderer_, x - 3, y - 3, x + 3, y + 3);
-        SDL_RenderDrawLineF(renderer_, x - 3, y + 3, x + 3, y - 3);
+        const float x = std::floor(static_cast<float>(p.x)) + 0.5f, y = std::floor(static_cast<float>(p.y)) + 0.5f;
+        if (d.lost) {
+            auto& points = crosses[d.species];
+            for (int i = -3; i <= 3; ++i) {
+                points.push_back({x + i, y + i});
+                if (i != 0) points.push_back({x + i, y - i});
+            }
+        } else {
+            dots[d.species].push_back({x - 1.5f, y - 1.5f, 3, 3});
+        }
     }
-    for (const Dot& d : dots_) {
-        if (d.lost) continue;
-        const Pixel p = view_.toScreen(d.pos, plane, vp);
-        if (!vp.contains(p.x, p.y)) continue;
-        const Rgb c = speciesColour(d.species, colours);
+    for (const auto& [species, points] : crosses) {
+        const Rgb c = speciesColour(species, colours);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        const SDL_FRect r{static_cast<float>(p.x - 1.5), static_cast<float>(p.y - 1.5), 3, 3};
-        SDL_RenderFillRectF(renderer_, &r);
+        SDL_RenderDrawPointsF(renderer_, points.data(), static_cast<int>(points.size()));
+    }
+    for (const auto& [species, rects] : dots) {
+        const Rgb c = speciesColour(species, colours);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRectsF(renderer_, rects.data(), static_cast<int>(rects.size()));
     }
 }
 

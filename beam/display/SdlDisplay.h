@@ -1,6 +1,6 @@
 // The graphical display (SDL2 with SDL2_ttf): a window (or the whole screen in screensaver mode)
-// showing a status bar, a top view and a side view of the machine with its particles, the
-// message band, the help and legend screens and a line of key hints. It writes screenshots and
+// showing a status bar, a top view and a side view of the machine with its particles, a strip of
+// messages under them, the help and legend screens and a line of key hints. It writes screenshots and
 // recordings as PNG files (see README for the keys).
 #pragma once
 

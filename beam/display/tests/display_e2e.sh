@@ -168,7 +168,7 @@ for last; do :; done
 : >"$last"
 FFMPEG
 chmod +x "$dir/bin/ffmpeg"
-echo "Recording frame limit: 60" >>"$dir/display.dat"
+echo "Recording frame limit: 30" >>"$dir/display.dat"
 PATH="$dir/bin:$PATH" start -g e2e
 sleep 5
 shot
@@ -183,49 +183,81 @@ text messages"
 # V records numbered frames until V again; when ffmpeg is there (a stand-in noting its arguments)
 # it offers to join them, and N keeps the frames alone.
 key v
-sleep 0.2
 key v
 sleep 0.5
 frames=$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)
-[ "$frames" -ge 1 ] && [ "$frames" -lt 60 ] || fail "V then V recorded $frames frames"
+[ "$frames" -ge 1 ] && [ "$frames" -lt 30 ] || fail "V then V recorded $frames frames"
 first=$(ls "$dir"/trakona-recording-*/frame00001.png 2>/dev/null)
 [ -n "$first" ] && ! "$probe" "$first" $box <<<"size 800 600" && fail "recorded frame of the wrong size"
 key n
 sleep 0.3
 [ -e "$dir/ffmpeg-args.txt" ] && fail "N ran ffmpeg"
-# A recording left running stops at the frame limit of display.dat (60 here); Y joins it.
+# A recording left running stops at the frame limit of display.dat (30 here); Y joins it.
 rm -rf "$dir"/trakona-recording-*
 key v
 for _ in $(seq 300); do
-    [ "$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)" -ge 60 ] && break
+    [ "$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)" -ge 30 ] && break
     sleep 0.1
 done
 sleep 0.5
 frames=$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)
-[ "$frames" = 60 ] || fail "a recording with a limit of 60 frames has $frames"
+[ "$frames" = 30 ] || fail "a recording with a limit of 30 frames has $frames"
 key y
 for _ in $(seq 100); do [ -e "$dir/ffmpeg-args.txt" ] && break; sleep 0.1; done
 recording=$(cd "$dir" && ls -d trakona-recording-* 2>/dev/null | grep -v '\.mp4$' | head -1)
 grep -qxF "$recording/frame%05d.png" "$dir/ffmpeg-args.txt" 2>/dev/null ||
     fail "ffmpeg not run on the frames: $(cat "$dir/ffmpeg-args.txt" 2>/dev/null)"
 [ -e "$dir/$recording.mp4" ] || fail "no video $recording.mp4"
+# + and - zoom about the middle of the top view; Home shows the whole machine again.
+zoom_probes='part top 1.0 0.3 solenoid
+nopart top 1.0 0.1 solenoid
+part top 2.0 0.25 RF
+part top 3.2 0.12 absorber
+nopart top 3.2 0.0 absorber
+part side 2.0 -0.25 RF
+nopart top 2.0 0.5 RF'
+key plus plus
+sleep 0.3
+shot
+check "zoom-in" <<<"zoom 1.5625
+$zoom_probes"
+key minus
+sleep 0.3
+shot
+check "zoom-out" <<<"zoom 1.25
+$zoom_probes"
+key Home
+sleep 0.3
+shot
+check home <<<"$running_probes"
 key q
 ends
 [ "$rc" = 0 ] || fail "Q ended with $rc: $out"
 [ -e "$dir/autogfx.sav" ] || fail "no auto-save after Q"
-grep -q "Auto view: N" "$dir/display.dat" && grep -q "Recording frame limit: 60" "$dir/display.dat" ||
+grep -q "Auto view: N" "$dir/display.dat" && grep -q "Recording frame limit: 30" "$dir/display.dat" ||
     fail "display.dat not kept: $(cat "$dir/display.dat")"
 ok
 
 # Viewing mode shows the lattice and never tracks: the muons stay where they start.
+# With "Help at start" the help screen covers the views; H shows the legend, then neither.
 fresh view
 lattice
+sed -i 's/Help at start: N/Help at start: Y/' "$dir/display.dat"
 start -view e2e
 sleep 2
+shot
+check help <<<"text top"
+key h
+sleep 0.3
+shot
+check legend <<<"text top"
+key h
+sleep 0.3
 shot
 check view <<'PROBES'
 part top 1.0 0.3 solenoid
 particles top 1 0 0.02 -0.05 0.05
+notext top
 PROBES
 sleep 1
 key q

@@ -10,6 +10,8 @@
 //                                     of them within z in [Z0, Z1] and T in [T0, T1]
 //   lost top|side SPECIES Z0 Z1 T0 T1 a cross of the species' colour (a lost particle) centred
 //                                     within z in [Z0, Z1] and T in [T0, T1]
+//   zoom F                            the later probes see the view zoomed by F about the middle
+//                                     of the top view (what the + and - keys do)
 //   text top|side|messages            message text (the bright text colour) in that area; the
 //                                     message strip is everything under the side view
 //   notext top|side|messages          none there
@@ -56,15 +58,17 @@ bool near(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
 }
 
-// The rows of the column x = 1 that hold the view background, as the two views' rectangles.
+// The two views' rectangles: the runs of rows whose pixel in column 1 is not the black of the
+// screen (view background, or a shape reaching the edge); the display leaves the last row of
+// each view black, and draws no text in that column.
 bool findViews(const RgbImage& img, ScreenLayout& layout) {
     int runs = 0, start = -1;
     ScreenRect found[2];
     for (int y = 0; y <= img.height && runs < 2; ++y) {
-        const bool inView = y < img.height && near(img.at(1, y), kViewBackground);
+        const bool inView = y < img.height && !near(img.at(1, y), kBackground);
         if (inView && start < 0) start = y;
         if (!inView && start >= 0) {
-            found[runs++] = {0, start, img.width, y - start + 1}; // the display leaves the last row black
+            found[runs++] = {0, start, img.width, y - start + 1};
             start = -1;
         }
     }
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
         std::cout << "the two views are not in the picture\n";
         return 1;
     }
-    const View view = View::fit(box, layout);
+    View view = View::fit(box, layout);
     int failures = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -116,6 +120,13 @@ int main(int argc, char** argv) {
                 std::cout << "size " << img->width << "x" << img->height << ", expected " << w << "x" << h << "\n";
                 ++failures;
             }
+            continue;
+        }
+        if (what == "zoom") {
+            double factor = 1;
+            in >> factor;
+            view.zoomAbout(factor, layout.top.x + layout.top.w / 2.0, layout.top.y + layout.top.h / 2.0, Plane::Top,
+                           layout.top);
             continue;
         }
         in >> planeName;
