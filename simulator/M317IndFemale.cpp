@@ -11,9 +11,12 @@
 #include "booEEInterrupt.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <sys/mman.h>
 
 M317IndFemale* M317IndFemale::lpinoDaughter = nullptr;
 double M317IndFemale::lof64NewIndividualsFitness = 0.0;
@@ -40,14 +43,27 @@ constexpr bool booUsePool = true;
 constexpr bool booUsePool = true;
 #endif
 
+// Linux's synchronous huge-page remapping of a range (kernel 6.1 on; older headers lack the name).
+#ifdef MADV_COLLAPSE
+constexpr int i32AdviceCollapse = MADV_COLLAPSE;
+#else
+constexpr int i32AdviceCollapse = 25;
+#endif
+
 struct SFreeSlot {
     SFreeSlot* ppNext;
 };
 
-// Trivially destructible, so it outlives every object deleted during process exit.
+// Trivially destructible, so it outlives every object deleted during process exit. Slots come in
+// chunks of one huge page (2 MB, aligned). The walk over a population visits its individuals in an
+// order unrelated to their addresses, so with small pages nearly every visit also misses the
+// translation buffer; a chunk whose slots have all been handed out (so all its pages are in use) is
+// asked to be remapped as one huge page. The resident memory stays the same; a kernel that does not
+// remap just leaves the small pages.
 struct SIndividualPool {
-    static constexpr std::size_t uoSlotsPerChunk = 16384;
+    static constexpr std::size_t uoChunkBytes = std::size_t(2) << 20;
     SFreeSlot* ppFree = nullptr;
+    char* ppChunk = nullptr;
     char* ppCursor = nullptr;
     char* ppEnd = nullptr;
 
@@ -58,8 +74,11 @@ struct SIndividualPool {
             return slot;
         }
         if (ppCursor == ppEnd) {
-            ppCursor = static_cast<char*>(::operator new(uoSlotsPerChunk * sizeof(M317IndFemale)));
-            ppEnd = ppCursor + uoSlotsPerChunk * sizeof(M317IndFemale);
+            if (ppChunk) madvise(ppChunk, uoChunkBytes, i32AdviceCollapse);
+            ppChunk = static_cast<char*>(std::aligned_alloc(uoChunkBytes, uoChunkBytes));
+            if (!ppChunk) throw std::bad_alloc();
+            ppCursor = ppChunk;
+            ppEnd = ppCursor + uoChunkBytes / sizeof(M317IndFemale) * sizeof(M317IndFemale);
         }
         void* slot = ppCursor;
         ppCursor += sizeof(M317IndFemale);
