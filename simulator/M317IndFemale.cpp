@@ -10,6 +10,7 @@
 #include "SMemoryRecycler.h"
 #include "booEEInterrupt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,10 @@ struct SReproduction {
     double uof64Density = 0, uof64Ur = 0, uof64Sr = 0, uof64Ub = 0, uof64Sb = 0, uof64Ri = 0;
     double uof64Best = 0, uof64Worst = 0, uof64RatchetMinimum = 0, uof64BackgroundMinimum = 0;
     std::int32_t uodatBirthdate = 0;
+    // Interrupt checks that will not be due (counted here instead of in the controller's counters,
+    // which voiStore() brings up to date), and their number at the last voiLoad() or voiStore().
+    std::int64_t uoi64QuietChecks = 0;
+    std::int64_t uoi64QuietChecksStored = 0;
 
     void voiLoad() {
         uorndRandom = eRandom;
@@ -332,9 +337,21 @@ struct SReproduction {
         uof64RatchetMinimum = last.uof64RatchetMutationsMinimumInLastGeneration;
         uof64BackgroundMinimum = last.uof64BackgroundMutationsMinimumInLastGeneration;
         uodatBirthdate = eWorld->podatWorldtime;
+        // A check is due once the fast counter reaches its interval or the slow one its own; until
+        // then every check counts both up.
+        const SController& ceo = eCEO;
+        uoi64QuietChecks = std::max<std::int64_t>(
+            0, std::min(std::int64_t(ceo.uoi32PrefFastInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckFast,
+                        std::int64_t(ceo.uoi32PrefSlowInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckSlow));
+        uoi64QuietChecksStored = uoi64QuietChecks;
     }
 
-    void voiStore() const {
+    void voiStore() {
+        SController& ceo = eCEO;
+        const auto passed = static_cast<std::int32_t>(uoi64QuietChecksStored - uoi64QuietChecks);
+        ceo.uoi32IndividualsSinceInterruptCheckFast += passed;
+        ceo.uoi32IndividualsSinceInterruptCheckSlow += passed;
+        uoi64QuietChecksStored = uoi64QuietChecks;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
             ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
@@ -403,7 +420,7 @@ struct SReproduction {
 
     // One parent's generation: Poisson daughters, their new mutations and observations, then the
     // parent leaves for the recycler.
-    void voiReproduce(M317IndFemale* parent) {
+    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent) {
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
         uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), uorndRandom);
@@ -451,18 +468,25 @@ struct SReproduction {
 };
 
 // The interrupt check made for every individual: the fast counter first, the slow one only while
-// the fast one is below its interval; the checks reset the counters. The engine's globals are
-// brought up to date for the handlers.
+// the fast one is below its interval; the checks reset the counters. While parents reproduce, the
+// checks known not to be due are only counted; the engine's globals are brought up to date for the
+// others and their handlers.
 inline void voiCheckInterrupts(SReproduction* reproduction) {
+    if (reproduction) {
+        if (reproduction->uoi64QuietChecks > 0) [[likely]] {
+            --reproduction->uoi64QuietChecks;
+            return;
+        }
+        reproduction->voiStore();
+    }
     SController& ceo = eCEO;
     bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
     if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
     if (due) {
-        if (reproduction) reproduction->voiStore();
         booEEInterruptFast();
         booEEInterruptSlow();
-        if (reproduction) reproduction->voiLoad();
     }
+    if (reproduction) reproduction->voiLoad();
 }
 
 // Both cache lines an individual may span. May be asked for null (past the row's end): a prefetch
