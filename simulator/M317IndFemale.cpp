@@ -10,10 +10,14 @@
 #include "SMemoryRecycler.h"
 #include "booEEInterrupt.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <sys/mman.h>
 
 M317IndFemale* M317IndFemale::lpinoDaughter = nullptr;
 double M317IndFemale::lof64NewIndividualsFitness = 0.0;
@@ -40,14 +44,27 @@ constexpr bool booUsePool = true;
 constexpr bool booUsePool = true;
 #endif
 
+// Linux's synchronous huge-page remapping of a range (kernel 6.1 on; older headers lack the name).
+#ifdef MADV_COLLAPSE
+constexpr int i32AdviceCollapse = MADV_COLLAPSE;
+#else
+constexpr int i32AdviceCollapse = 25;
+#endif
+
 struct SFreeSlot {
     SFreeSlot* ppNext;
 };
 
-// Trivially destructible, so it outlives every object deleted during process exit.
+// Trivially destructible, so it outlives every object deleted during process exit. Slots come in
+// chunks of one huge page (2 MB, aligned). The walk over a population visits its individuals in an
+// order unrelated to their addresses, so with small pages nearly every visit also misses the
+// translation buffer; a chunk whose slots have all been handed out (so all its pages are in use) is
+// asked to be remapped as one huge page. The resident memory stays the same; a kernel that does not
+// remap just leaves the small pages.
 struct SIndividualPool {
-    static constexpr std::size_t uoSlotsPerChunk = 16384;
+    static constexpr std::size_t uoChunkBytes = std::size_t(2) << 20;
     SFreeSlot* ppFree = nullptr;
+    char* ppChunk = nullptr;
     char* ppCursor = nullptr;
     char* ppEnd = nullptr;
 
@@ -58,8 +75,11 @@ struct SIndividualPool {
             return slot;
         }
         if (ppCursor == ppEnd) {
-            ppCursor = static_cast<char*>(::operator new(uoSlotsPerChunk * sizeof(M317IndFemale)));
-            ppEnd = ppCursor + uoSlotsPerChunk * sizeof(M317IndFemale);
+            if (ppChunk) madvise(ppChunk, uoChunkBytes, i32AdviceCollapse);
+            ppChunk = static_cast<char*>(std::aligned_alloc(uoChunkBytes, uoChunkBytes));
+            if (!ppChunk) throw std::bad_alloc();
+            ppCursor = ppChunk;
+            ppEnd = ppCursor + uoChunkBytes / sizeof(M317IndFemale) * sizeof(M317IndFemale);
         }
         void* slot = ppCursor;
         ppCursor += sizeof(M317IndFemale);
@@ -270,6 +290,10 @@ struct SReproduction {
     double uof64Density = 0, uof64Ur = 0, uof64Sr = 0, uof64Ub = 0, uof64Sb = 0, uof64Ri = 0;
     double uof64Best = 0, uof64Worst = 0, uof64RatchetMinimum = 0, uof64BackgroundMinimum = 0;
     std::int32_t uodatBirthdate = 0;
+    // Interrupt checks that will not be due (counted here instead of in the controller's counters,
+    // which voiStore() brings up to date), and their number at the last voiLoad() or voiStore().
+    std::int64_t uoi64QuietChecks = 0;
+    std::int64_t uoi64QuietChecksStored = 0;
 
     void voiLoad() {
         uorndRandom = eRandom;
@@ -313,9 +337,21 @@ struct SReproduction {
         uof64RatchetMinimum = last.uof64RatchetMutationsMinimumInLastGeneration;
         uof64BackgroundMinimum = last.uof64BackgroundMutationsMinimumInLastGeneration;
         uodatBirthdate = eWorld->podatWorldtime;
+        // A check is due once the fast counter reaches its interval or the slow one its own; until
+        // then every check counts both up.
+        const SController& ceo = eCEO;
+        uoi64QuietChecks = std::max<std::int64_t>(
+            0, std::min(std::int64_t(ceo.uoi32PrefFastInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckFast,
+                        std::int64_t(ceo.uoi32PrefSlowInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckSlow));
+        uoi64QuietChecksStored = uoi64QuietChecks;
     }
 
-    void voiStore() const {
+    void voiStore() {
+        SController& ceo = eCEO;
+        const auto passed = static_cast<std::int32_t>(uoi64QuietChecksStored - uoi64QuietChecks);
+        ceo.uoi32IndividualsSinceInterruptCheckFast += passed;
+        ceo.uoi32IndividualsSinceInterruptCheckSlow += passed;
+        uoi64QuietChecksStored = uoi64QuietChecks;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
             ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
@@ -384,7 +420,7 @@ struct SReproduction {
 
     // One parent's generation: Poisson daughters, their new mutations and observations, then the
     // parent leaves for the recycler.
-    void voiReproduce(M317IndFemale* parent) {
+    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent) {
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
         uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), uorndRandom);
@@ -432,18 +468,25 @@ struct SReproduction {
 };
 
 // The interrupt check made for every individual: the fast counter first, the slow one only while
-// the fast one is below its interval; the checks reset the counters. The engine's globals are
-// brought up to date for the handlers.
+// the fast one is below its interval; the checks reset the counters. While parents reproduce, the
+// checks known not to be due are only counted; the engine's globals are brought up to date for the
+// others and their handlers.
 inline void voiCheckInterrupts(SReproduction* reproduction) {
+    if (reproduction) {
+        if (reproduction->uoi64QuietChecks > 0) [[likely]] {
+            --reproduction->uoi64QuietChecks;
+            return;
+        }
+        reproduction->voiStore();
+    }
     SController& ceo = eCEO;
     bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
     if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
     if (due) {
-        if (reproduction) reproduction->voiStore();
         booEEInterruptFast();
         booEEInterruptSlow();
-        if (reproduction) reproduction->voiLoad();
     }
+    if (reproduction) reproduction->voiLoad();
 }
 
 // Both cache lines an individual may span. May be asked for null (past the row's end): a prefetch

@@ -162,6 +162,46 @@ TEST_F(IndividualTest, DaughtersEqualToLastExtremesAreCounted) {
     EXPECT_EQ(V(enuObservedNoForRatchet), 0.0);
 }
 
+TEST_F(IndividualTest, InterruptChecksOfAGenerationFallWhereTheyAreDue) {
+    // A generation checks once per parent and once per newborn. A check counts the fast counter up,
+    // and the slow one while the fast one is below its interval; a due check runs both handlers,
+    // which reset both counters. Cases: intervals of none, small and large, counters starting
+    // below, at and past their intervals.
+    struct Case {
+        std::int32_t fastInterval, slowInterval, fast, slow;
+    };
+    const Case cases[] = {{5, 3, 0, 0},   {0, 0, 0, 0},    {7, 1000, 6, 0}, {1000, 4, 0, 10},
+                          {2, 9, 100, 0}, {1000, 1000, 0, 0}, {1, 50, 1, 49}};
+    SController& ceo = eCEO;
+    const std::int32_t fastBefore = ceo.uoi32PrefFastInterruptIntervall;
+    const std::int32_t slowBefore = ceo.uoi32PrefSlowInterruptIntervall;
+    RunInputs in;
+    in.Ur = 0.3;
+    voiSetInputs(in);
+    for (int i = 0; i < 40; ++i) parent(1.0, 0, 0);
+    for (const Case& c : cases) {
+        ceo.uoi32PrefFastInterruptIntervall = c.fastInterval;
+        ceo.uoi32PrefSlowInterruptIntervall = c.slowInterval;
+        ceo.uoi32IndividualsSinceInterruptCheckFast = c.fast;
+        ceo.uoi32IndividualsSinceInterruptCheckSlow = c.slow;
+        M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 1.1;
+        const std::int32_t parents = uoPopulation->i32GetLowerObjectsCounter();
+        ASSERT_GT(parents, 0);
+        M317IndFemale::voiReproduceGeneration(*uoPopulation);
+        const std::int32_t checks = parents + uoPopulation->i32GetLowerObjectsCounter();
+        std::int32_t fast = c.fast, slow = c.slow;
+        for (std::int32_t i = 0; i < checks; ++i) {
+            bool due = fast++ >= c.fastInterval;
+            if (!due) due = slow++ >= c.slowInterval;
+            if (due) fast = slow = 0;
+        }
+        EXPECT_EQ(ceo.uoi32IndividualsSinceInterruptCheckFast, fast) << c.fastInterval << " " << c.slowInterval;
+        EXPECT_EQ(ceo.uoi32IndividualsSinceInterruptCheckSlow, slow) << c.fastInterval << " " << c.slowInterval;
+    }
+    ceo.uoi32PrefFastInterruptIntervall = fastBefore;
+    ceo.uoi32PrefSlowInterruptIntervall = slowBefore;
+}
+
 TEST(IndividualFitness, FactorOfNMutations) {
     struct Case {
         double s;
