@@ -20,6 +20,9 @@ protected:
         EngineTest::SetUp();
         theWorld().podatWorldtime = 7;
         uoPopulation = std::make_unique<M317PopHumanMito>();
+        // The world seeds the generator from the clock; the draws of these tests must not.
+        eRandom.poi32InitialSeed = 7;
+        eRandom.voiInitializeRNGsFromSeed();
     }
     void TearDown() override {
         // End the generation as the world does, so that the old list holds the newborns only (the
@@ -64,7 +67,7 @@ TEST_F(IndividualTest, ReproductionDrawsDaughtersThenRatchetThenBackground) {
     voiSetInputs(in);
     M317IndFemale* mother = parent(0.9, 2, 1);
     M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 4.0;
-    eRandom.poi32InitialSeed = 777;
+    eRandom.poi32InitialSeed = 7;
     eRandom.voiInitializeRNGsFromSeed();
     const EERandom before = eRandom;
     const std::int32_t heap = eMemory.povctMultiHeap[1].poi32ObjectsCounter;
