@@ -8,6 +8,12 @@
 //     a = (Cbar − 2 ln10 x0 + δ0)/(x1 − x0)^k; some transcriptions lose the minus);
 //   - tantalum: λ_I and λ_T scaled from the PDG values of tungsten with the A-dependence of the
 //     PDG table (λ ∝ A^0.31).
+// The tests check that Z/A, I and the Sternheimer parameters reproduce the tabulated Cbar through
+// Cbar = 2 ln(I/ħω_p) + 1, ħω_p = 28.816 √(ρ Z/A) eV, and a through the relation above (Cu within
+// 1 %, as published) and X0 the Tsai formula. Not checked against a copy of the table:
+// the nuclear interaction and collision lengths, which set only the pions' nuclear records and
+// the rod's interaction points (a few per cent there move the yield by as much, far less than
+// the uncertainty of the production model).
 #include "TrakonaData.h"
 
 #include <algorithm>

@@ -28,7 +28,8 @@ constexpr const char* kFontFiles[] = {
 };
 constexpr int kNormalPoints = 15, kSmallPoints = 12;
 constexpr double kPixelClamp = 1e6;  // projected coordinates beyond this are clamped
-constexpr double kBandLineSeconds = 6; // how long a band line stays over a running simulation
+constexpr double kBandLineSeconds = 6; // how long a message line stays bright
+constexpr Rgb kNoticeText{255, 230, 120};
 constexpr double kAutoViewEase = 0.35; // fraction of the way to the beam per frame
 
 const std::vector<std::string>& keyLines() {
@@ -499,7 +500,7 @@ void SdlDisplay::drawParticles(Plane plane) {
         const Pixel p = view_.toScreen(d.pos, plane, vp);
         if (!vp.contains(p.x, p.y)) continue;
         const Rgb c = speciesColour(d.species, colours);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 200);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
         SDL_RenderDrawLineF(renderer_, x - 3, y - 3, x + 3, y + 3);
         SDL_RenderDrawLineF(renderer_, x - 3, y + 3, x + 3, y - 3);
@@ -559,31 +560,46 @@ void SdlDisplay::drawStatusBar() {
 }
 
 void SdlDisplay::drawBand() {
+    const std::vector<std::string> notice = noticeLines();
+    if (!haveRun_) {
+        // Nothing to cover yet: the band scrolls between 30 % and 70 % of the height.
+        const int bottom = height_ * 7 / 10, top = height_ * 3 / 10;
+        int y = bottom - static_cast<int>(band_.size()) * lineHeight_;
+        for (const BandLine& b : band_) {
+            if (y >= top) drawText(b.text, width_ / 2, y, kText, false, true);
+            y += lineHeight_;
+        }
+        y = top - static_cast<int>(notice.size() + 1) * lineHeight_;
+        for (const std::string& line : notice) {
+            drawText(line, width_ / 2, y, kNoticeText, false, true);
+            y += lineHeight_;
+        }
+        return;
+    }
+    // Over a run the band is the message strip under the views: the news first, then the newest
+    // messages, the latest at the bottom; messages older than a few seconds are dimmed.
+    const ScreenRect strip = layout().messages;
+    const std::size_t rows = ScreenLayout::kMessageLines;
+    const std::size_t newsRows = std::min(notice.size(), rows - 1);
+    const std::size_t messageRows = std::min(band_.size(), rows - newsRows);
     const double now = platform::programClock();
-    std::vector<const BandLine*> lines;
-    for (const BandLine& b : band_)
-        if (!haveRun_ || now - b.shownAt < kBandLineSeconds || &b == &band_.back()) lines.push_back(&b);
-    if (haveRun_ && !lines.empty() && now - lines.back()->shownAt >= kBandLineSeconds) lines.pop_back();
-    const int bottom = height_ * 7 / 10, top = height_ * 3 / 10;
-    int y = bottom - static_cast<int>(lines.size()) * lineHeight_;
-    for (const BandLine* b : lines) {
-        if (y >= top) {
-            const int w = textWidth(b->text, false) + 16;
-            fillRect({(width_ - w) / 2, y, w, lineHeight_}, kBackground, 170);
-            drawText(b->text, width_ / 2, y, kText, false, true);
-        }
-        y += lineHeight_;
+    int y = strip.y + 2;
+    for (std::size_t i = 0; i < newsRows; ++i, y += lineHeight_)
+        drawText(notice[i], width_ / 2, y, kNoticeText, false, true);
+    y = strip.y + 2 + static_cast<int>(rows - messageRows) * lineHeight_;
+    for (auto b = band_.end() - static_cast<std::ptrdiff_t>(messageRows); b != band_.end(); ++b, y += lineHeight_)
+        drawText(b->text, width_ / 2, y, now - b->shownAt < kBandLineSeconds ? kText : kDimText, false, true);
+}
+
+std::vector<std::string> SdlDisplay::noticeLines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < notice_.size()) {
+        const std::size_t end = std::min(notice_.find('\n', start), notice_.size());
+        if (end > start) lines.push_back(notice_.substr(start, end - start));
+        start = end + 1;
     }
-    if (!notice_.empty()) {
-        int ny = top - 3 * lineHeight_;
-        std::size_t start = 0;
-        while (start <= notice_.size()) {
-            const std::size_t end = std::min(notice_.find('\n', start), notice_.size());
-            drawText(notice_.substr(start, end - start), width_ / 2, ny, {255, 230, 120}, false, true);
-            ny += lineHeight_;
-            start = end + 1;
-        }
-    }
+    return lines;
 }
 
 void SdlDisplay::drawOverlay() {
@@ -592,7 +608,7 @@ void SdlDisplay::drawOverlay() {
     int y = box.y + 10;
     const int x = box.x + 16;
     if (overlay_ == Overlay::Help) {
-        drawText("Keys", x, y, {255, 230, 120});
+        drawText("Keys", x, y, kNoticeText);
         y += lineHeight_ * 3 / 2;
         for (const std::string& line : keyLines()) {
             drawText(line, x, y, kText);
@@ -600,7 +616,7 @@ void SdlDisplay::drawOverlay() {
         }
         return;
     }
-    drawText("Legend", x, y, {255, 230, 120});
+    drawText("Legend", x, y, kNoticeText);
     y += lineHeight_ * 3 / 2;
     for (int i = 1; i < kPartCount; ++i) {
         fillRect({x, y + 3, 24, lineHeight_ - 6}, partColour(static_cast<Part>(i), settings_.colours));
@@ -652,8 +668,8 @@ void SdlDisplay::present() {
     }
     drawBand();
     if (overlay_ != Overlay::None) drawOverlay();
-    drawText("H help/legend  Q quit  P pause  F/G steps  A auto view  arrows/drag pan  +/-/wheel zoom  "
-             "Home all  S screenshot  V record",
+    drawText("H help  Q quit  P pause  F/G steps  A auto view  arrows/drag pan  +/-/wheel zoom  Home all  "
+             "S shot  V record",
              8, l.hints.y + 2, kDimText, true);
     if (shotPending_) takeScreenshot();
     if (!recordDir_.empty()) recordFrame();
@@ -694,7 +710,7 @@ void SdlDisplay::recordFrame() {
         stopRecording();
         return;
     }
-    if (++recordFrames_ >= kRecordFrameLimit) stopRecording();
+    if (++recordFrames_ >= settings_.recordFrameLimit) stopRecording();
 }
 
 void SdlDisplay::stopRecording() {

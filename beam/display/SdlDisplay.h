@@ -59,9 +59,6 @@ public:
                                           std::size_t maxChars) override;
     void shutdown() override;
 
-    // The most frames one recording writes.
-    static constexpr int kRecordFrameLimit = 1000;
-
 private:
     // A particle as the last drawStatus saw it.
     struct Dot {
@@ -86,6 +83,8 @@ private:
     void drawScaleBar(const ScreenRect& vp);
     void drawStatusBar();
     void drawBand();
+    // The news text's non-empty lines.
+    std::vector<std::string> noticeLines() const;
     void drawOverlay();
     void drawText(const std::string& text, int x, int y, Rgb colour, bool small = false, bool centred = false);
     int textWidth(const std::string& text, bool small) const;

@@ -11,9 +11,11 @@ ScreenLayout ScreenLayout::of(int width, int height, int lineHeight) {
     ScreenLayout l;
     const int statusH = 2 * lineHeight + 6;
     const int hintsH = lineHeight + 4;
+    const int messagesH = kMessageLines * lineHeight + 4;
     l.status = {0, 0, width, statusH};
     l.hints = {0, std::max(statusH, height - hintsH), width, hintsH};
-    const int viewsH = std::max(2, l.hints.y - statusH);
+    l.messages = {0, std::max(statusH, l.hints.y - messagesH), width, messagesH};
+    const int viewsH = std::max(2, l.messages.y - statusH);
     const int topH = viewsH * 3 / 5;
     l.top = {0, statusH, width, topH};
     l.side = {0, statusH + topH, width, viewsH - topH};

@@ -23,10 +23,12 @@ struct Pixel {
 };
 
 // Where things go on a screen of width × height pixels with text lines of lineHeight pixels:
-// two status lines at the top, one line of key hints at the bottom, the views between them
-// (top view above, side view below, 3 : 2).
+// two status lines at the top, then the views (top view above, side view below, 3 : 2), a strip
+// of kMessageLines message lines under them, and one line of key hints at the bottom. Messages
+// never cover the machine.
 struct ScreenLayout {
-    ScreenRect status, top, side, hints;
+    static constexpr int kMessageLines = 3;
+    ScreenRect status, top, side, messages, hints;
     static ScreenLayout of(int width, int height, int lineHeight);
     const ScreenRect& view(Plane p) const { return p == Plane::Top ? top : side; }
 };

@@ -245,7 +245,7 @@ bool isGenomeLine(std::string_view line) {
     std::size_t p = 0;
     while (p < line.size()) {
         const std::size_t nameStart = p;
-        while (p < line.size() && (asciiLetter(line[p]) || asciiDigit(line[p]) || line[p] == '#'))
+        while (p < line.size() && (wordChar(line[p]) || line[p] == '#'))
             ++p;
         if (p == nameStart || p >= line.size() || line[p] != '=') return false;
         const std::size_t digits = ++p;

@@ -120,7 +120,8 @@ struct GenePair {
 };
 std::vector<GenePair> genePairs(std::string_view genome);
 
-// Whether a line is a genome line: one or more groups of (letters, digits, '#') "=" digits ";".
+// Whether a line is a genome line: one or more groups of (letters, digits, '_', '-', '#') "="
+// digits ";". Parameter names are element names (letters, digits, '_', '-') with a field's initials.
 bool isGenomeLine(std::string_view line);
 
 // Two upper-case hex digits per byte, and back (reading stops at the first non-hex pair).

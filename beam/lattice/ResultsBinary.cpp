@@ -278,13 +278,14 @@ std::size_t indexIgnoringCase(const std::vector<std::string>& names, std::string
 
 std::string binaryResults(const ResultsList& list) {
     show("Binary saving results...");
+    // The levels of the widest gene values: a first record without genes (or with narrower
+    // ones) must not shrink the bits, or the others would read back with fewer digits.
+    int digits = list.empty() ? 0 : std::clamp(ResultsFormat::derivedFrom(list.front()).geneDigits, 0, 9);
+    for (const auto& r : list)
+        if (!genePairs(r.genome).empty()) digits = std::max(digits, std::clamp(ResultsFormat::derivedFrom(r).geneDigits, 0, 9));
     long long levels = 1;
-    if (!list.empty()) {
-        const int p = std::clamp(ResultsFormat::derivedFrom(list.front()).geneDigits, 0, 9);
-        levels = 1;
-        for (int i = 0; i < p; ++i)
-            levels *= 10;
-    }
+    for (int i = 0; i < digits; ++i)
+        levels *= 10;
     std::vector<std::string> lattices;
     std::vector<std::vector<std::string>> geneNames;
     std::vector<std::int32_t> opts;

@@ -102,7 +102,7 @@ std::unique_ptr<Connection> Connection::open(const std::string& host, std::uint1
 
 Connection::~Connection() {
     if (ssl_) {
-        SSL_shutdown(ssl_); // one close-notify, without waiting for the peer's
+        if (tlsOpen_) SSL_shutdown(ssl_); // one close-notify, without waiting for the peer's
         SSL_free(ssl_);
     }
     if (ctx_) SSL_CTX_free(ctx_);
@@ -130,7 +130,7 @@ bool Connection::startTls(const std::string& host) {
     for (;;) {
         ERR_clear_error();
         const int r = SSL_connect(ssl_);
-        if (r == 1) return SSL_get_verify_result(ssl_) == X509_V_OK;
+        if (r == 1) return tlsOpen_ = SSL_get_verify_result(ssl_) == X509_V_OK;
         const int e = SSL_get_error(ssl_, r);
         if ((e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) ||
             wait(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT) != 1)
@@ -147,9 +147,8 @@ bool Connection::sendAll(std::string_view bytes) {
             const int r = SSL_write_ex(ssl_, bytes.data(), bytes.size(), &sent);
             if (r != 1) {
                 const int e = SSL_get_error(ssl_, r);
-                if ((e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) ||
-                    wait(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT) != 1)
-                    return false;
+                if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return tlsOpen_ = false;
+                if (wait(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT) != 1) return false;
                 continue;
             }
         } else {
@@ -176,7 +175,10 @@ Received Connection::receive(char* buffer, std::size_t size, std::size_t* got) {
             if (r == 1) return Received::Data;
             const int e = SSL_get_error(ssl_, r);
             if (e == SSL_ERROR_ZERO_RETURN) return Received::Closed;
-            if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return Received::Error;
+            if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) {
+                tlsOpen_ = false; // after a fatal error no close-notify may be sent
+                return Received::Error;
+            }
             if (e == SSL_ERROR_WANT_WRITE) want = POLLOUT;
         } else {
             const ssize_t n = ::recv(fd_, buffer, size, 0);

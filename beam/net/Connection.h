@@ -47,6 +47,7 @@ private:
     const HttpOptions& options_;
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
+    bool tlsOpen_ = false; // handshake done and no fatal error since
 };
 
 } // namespace trakona::net

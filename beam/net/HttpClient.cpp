@@ -70,8 +70,8 @@ public:
     void operator()(std::string_view bytes) {
         for (char c : bytes) {
             if (shown_++ >= shownResponse) return;
-            if (static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t') c = c == '\r' ? '\0' : '?';
-            if (c == '\0') continue;
+            if (c == '\r') continue;
+            if ((static_cast<unsigned char>(c) < ' ' && c != '\n' && c != '\t') || c == 0x7f) c = '?';
             line_ += c;
             if (c == '\n') flush();
         }
@@ -101,7 +101,8 @@ std::optional<std::string> httpGet(const std::string& text, const HttpOptions& o
 }
 
 bool httpPut(const std::string& text, const std::vector<MultipartPart>& parts, const HttpOptions& options,
-             const std::function<void(std::string_view)>& show, std::string* response) {
+             const std::function<void(std::string_view)>& given, std::string* response) {
+    const std::function<void(std::string_view)> show = given ? given : [](std::string_view) {};
     const auto url = parseUrl(text);
     if (!url) {
         show("Bad upload URL\n");

@@ -21,7 +21,8 @@ struct HttpOptions {
     std::string caFile;              // extra CA certificates (PEM) for https, "" none
     std::size_t maxBodyBytes = 64u << 20;   // a response body above this fails (never held)
     std::size_t maxHeaderBytes = 64u << 10; // a response header above this fails
-    int silenceSeconds = 10;         // a read that waits this long ends the exchange
+    int silenceSeconds = 10;         // a read that waits this long ends the exchange (a connect
+                                     // or send that waits this long fails it)
     const std::atomic<bool>* cancel = nullptr; // when set to true the exchange ends within 0.5 s
 };
 

@@ -1,5 +1,6 @@
 #include "net/ResultsUpload.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +25,7 @@ const char* const kMessageTitle = "Trakona Message";
 struct Reparsed {
     std::string upload;
     std::string overflow;
+    std::uint64_t bytes = 0; // the size of the results file as it was read
     int count = 0;
     bool overflowed = false;
 };
@@ -47,6 +49,7 @@ Reparsed reparse(const std::string& file, bool limited) {
             break;
         }
     }
+    r.bytes = static_cast<std::uint64_t>(std::max(0L, std::ftell(f)));
     std::fclose(f);
     update(textf("Reparsing results... Done (%d)", r.count));
     return r;
@@ -132,7 +135,7 @@ SendAttempt sendResultsOnce(const std::string& file, const std::string& userName
     std::filesystem::create_directories(kUploadFolder, ec);
     const std::string name = uploadName(std::time(nullptr), platform::tickCount(), userName) + ".txt";
     const std::string uploadPath = folderFile(kUploadFolder, name);
-    if (!replaceFile(uploadPath, r.upload) || (r.overflowed && !replaceFile(kOverflowFile, r.overflow))) {
+    if (!replaceFile(uploadPath, r.upload)) {
         show("Could not write the upload file '" + uploadPath + "'");
         std::remove(uploadPath.c_str());
         return SendAttempt::Failed;
@@ -144,16 +147,16 @@ SendAttempt sendResultsOnce(const std::string& file, const std::string& userName
             ? putUpload(serverUrl(server.host, kUploadPath), name, r.upload, {}, config, transport, signal)
             : ftpUpload(name, r.upload, server, config, transport, signal);
     std::remove(uploadPath.c_str());
-    if (result != SendAttempt::Sent) {
-        std::remove(kOverflowFile);
-        return result;
-    }
+    if (result != SendAttempt::Sent) return result;
 
-    // The server has the upload: the results file keeps only what did not go with it.
-    if (r.overflowed)
-        std::filesystem::rename(kOverflowFile, file, ec);
-    else
+    // The server has the upload: the results file keeps only what did not go with it, and what
+    // another instance of the program appended meanwhile.
+    std::string rest = r.overflow;
+    if (const auto now = platform::readWholeFile(file); now && now->size() > r.bytes) rest += now->substr(r.bytes);
+    if (rest.empty())
         std::remove(file.c_str());
+    else if (replaceFile(kOverflowFile, rest))
+        std::filesystem::rename(kOverflowFile, file, ec);
     const std::time_t now = std::time(nullptr);
     if (std::FILE* log = std::fopen(kSendLogFile, "a")) {
         std::fprintf(log, "%s-%s %d results sent to %s\n", utcDate(now).c_str(), utcTime(now).c_str(), r.count,

@@ -2,10 +2,10 @@
 // PUT or through the FTP client, with retries, the send log and the server's new-version notice.
 //
 // The results file is re-read record by record into an upload file named by uploadName in the
-// folder "upload". An HTTP upload carries at most about 400000 bytes: the rest of the results
-// file goes to "overflow.txt" and waits for the next send. The results file stays untouched until
-// the server has the upload; only then is it replaced by the overflow (or deleted), so a failed
-// or interrupted transfer loses nothing.
+// folder "upload". An HTTP upload carries at most about 400000 bytes; the rest of the results
+// file waits for the next send. The results file stays untouched until the server has the
+// upload; only then is it replaced (through "overflow.txt") by that rest and by whatever was
+// appended to it meanwhile, or deleted, so a failed or interrupted transfer loses nothing.
 #pragma once
 
 #include <cstdint>

@@ -43,15 +43,16 @@ enum class Crossing { None = 0, Found = 1, NotConverged = -1 };
 // Where a surface function f (signed distance, changing sign across the surface) crosses zero
 // between the particle at ta and the candidate at tb. `move(from, tFrom, dt)` re-integrates a
 // particle, so the crossing point lies on the particle's curved path. Found: `out` is the state
-// just past the surface (on the candidate's side) and `tOut` its time; None: the candidate at tb
-// (also when the particle starts on the surface, since its arrival there was the event);
-// NotConverged after 200 trials: the state at the upper end of the last bracket.
+// just past the surface (on the candidate's side) and `tOut` its time; None: `tOut` = tb and `out`
+// untouched, the candidate stands (also when the particle starts on the surface, since its arrival
+// there was the event); NotConverged after 200 trials: the state at the upper end of the last
+// bracket.
 template <class Surface, class Move>
 Crossing crossingSearch(const Surface& f, const Particle& a, double ta, const Particle& b, double tb,
                         const Move& move, Particle& out, double& tOut) {
     const double fa = f(a), fb = f(b);
     if (!(fa * fb <= 0) || fa == 0) { // no sign change (or NaN), or starting on the surface
-        out = b, tOut = tb;
+        tOut = tb;
         return Crossing::None;
     }
     Particle lo = a, hi = b;

@@ -27,6 +27,13 @@ namespace {
 // The scattering setting of the step this thread is tracking, for crossing re-integrations.
 thread_local bool stepScattering = true;
 
+// The particles an advance works on, kept per thread: copies into them reuse the storage of their
+// nearby lists instead of allocating one per copy.
+struct AdvanceScratch {
+    Particle candidate, end, best;
+};
+thread_local AdvanceScratch scratch;
+
 // Advances of one particle within one step before it is given up as stuck (an event loop that
 // never reaches the end of the step).
 constexpr int kMaxAdvancesPerStep = 10000;
@@ -116,7 +123,8 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
         }
     }
     p.pos = start;
-    Particle candidate = p;
+    Particle& candidate = scratch.candidate;
+    candidate = p;
     integrateMaterial(candidate, t0, t1 - t0, NearbyFields(candidate), scatter, scattering);
     candidate.time = t1;
     MachineCell* lostIn = !candidate.active() ? material : nullptr;
@@ -127,7 +135,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     double reached = t1;
     if (candidate.active()) {
         MachineCell* eventCell = nullptr;
-        Particle best;
+        Particle& best = scratch.best;
         double tBest = 0;
         for (MachineCell* c : p.nearby) {
             if (!c->row) continue;
@@ -137,16 +145,17 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
                 if (synchronousRfCrossing()) op = synchronousRfCrossing();
             }
             if (!op) continue;
-            Particle end = candidate;
+            Particle& end = scratch.end;
+            end = candidate;
             double tHit = t1;
             if (op(c->rtd, p, end, t0, t1, thread, scatter, sim, tHit) && (!eventCell || tHit < tBest)) {
-                best = std::move(end);
+                std::swap(best, end);
                 tBest = tHit;
                 eventCell = c;
             }
         }
         if (eventCell) {
-            candidate = std::move(best);
+            std::swap(candidate, best);
             reached = tBest;
             // A stopped particle keeps the time field its component gave it (a finish aperture
             // stores an energy ratio there).
@@ -156,7 +165,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
                 lostIn = eventCell;
         }
     }
-    p = std::move(candidate);
+    std::swap(p, candidate);
     if (lostIn) lostParticleIn(p, *lostIn);
     return reached;
 }

@@ -1,5 +1,6 @@
 #include "sim/ResultOperations.h"
 
+#include "common/ProgramPaths.h"
 #include "lattice/GenomeMaker.h"
 #include "lattice/ResultQueue.h"
 #include "lattice/ResultSigning.h"
@@ -24,7 +25,11 @@ std::string ResultOperations::latticeOfLastResult() {
 
 const SigningCallback* ResultOperations::signer(const RunContext& ctx) {
     if (!ctx.commandLine.signing) return nullptr;
-    if (!signer_) signer_ = makeSigningCallback(kDefaultSigningKey);
+    // A settings file read again between runs may name another key.
+    if (!signer_ || signerKey_ != ctx.settings.signingKey) {
+        signer_ = makeSigningCallback(ctx.settings.signingKey);
+        signerKey_ = ctx.settings.signingKey;
+    }
     return &*signer_;
 }
 
@@ -43,8 +48,10 @@ void ResultOperations::makeGenome(const RunContext& ctx, Design& design, int mod
     for (const auto& r : selectByLattice(results_, design.lattice))
         known.results.push_back({r.genomeValue(false), r.score});
     known.local = known.results.size();
-    for (const auto& r : readResultsFile("samplefiles/" + design.lattice + ".txt", {}, design.lattice))
-        known.results.push_back({r.genomeValue(false), r.score});
+    // A lattice name reaching outside the folders is refused when the lattice is built.
+    if (isContainedName(design.lattice))
+        for (const auto& r : readResultsFile("samplefiles/" + design.lattice + ".txt", {}, design.lattice))
+            known.results.push_back({r.genomeValue(false), r.score});
     design.genome = std::make_shared<Genome>(
         trakona::makeGenome(known, design.lattice, mode, ctx.settings.trialRatios, design.genome.get()));
 }

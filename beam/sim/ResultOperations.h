@@ -26,13 +26,14 @@ public:
     const ResultsList& results() const { return results_; }
 
 private:
-    // The signing callback, or null when the command line cleared it.
+    // The signing callback under the settings' key, or null when the command line cleared it.
     const SigningCallback* signer(const RunContext& ctx);
     // The queue file of the run mode and the number of runs a quarantine needs.
     static void prepareQueue(const RunContext& ctx, QueueState& queue);
 
     ResultsList results_;
     std::optional<SigningCallback> signer_;
+    std::string signerKey_; // the key signer_ signs with
 };
 
 } // namespace trakona

@@ -2,7 +2,6 @@
 
 #include "common/MessageChannel.h"
 #include "lattice/Lattices.h"
-#include "lattice/ResultSigning.h"
 #include "lattice/ResultsBinary.h"
 #include "lattice/ResultsPrune.h"
 #include "physics/ParticleTypes.h"
@@ -65,11 +64,6 @@ std::pair<std::uint64_t, int> RunOperations::resultsFileStats() {
 void RunOperations::pruneResults(const RunContext& ctx) {
     const Settings& s = ctx.settings;
     pruneDatabase("results.dat", {s.resultsMaxBytes, s.keepMode, s.keepProportion, s.removedStore});
-}
-
-SigningCallback resultSigningCallback(const Settings& settings, const CommandLine& commandLine) {
-    if (!commandLine.signing) return {};
-    return makeSigningCallback(settings.signingKey);
 }
 
 bool RunOperations::sendResults(const RunContext&, const std::string&) {

@@ -122,9 +122,4 @@ public:
     virtual void forgetLatticeCache() {}
 };
 
-// The signing callback of the results a run stores: codes under the settings' key over the
-// lattice and data files of the program's folders; empty (results stored without code) when the
-// command line turned signing off.
-SigningCallback resultSigningCallback(const Settings& settings, const CommandLine& commandLine);
-
 } // namespace trakona

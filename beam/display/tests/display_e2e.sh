@@ -53,6 +53,7 @@ P1 'mu+' 0 0 0 0 0 1 200 1
 P2 'mu+' 0.03 0 0 0 0 1 200 2
 P3 'mu+' 0 -0.03 0 0 0.02 1 200 3
 P4 'mu+' 0.02 0.02 0 0.01 0 1 200 4
+P5 'mu-' 0 0 0 1 0 1 200 5
 {Drift Length(m) Bore(m)}
 D1 0.5 0.3
 D2 3.5 0.3
@@ -65,7 +66,7 @@ OUT1 0.1 'e2e_out.csv'
 {Annulus-blockage InnerRadius(m) OuterRadius(m) Length(m) AbsorptionLength(m)}
 AB1 0.05 0.2 0.4 0.05
 {}
-line: SYNC, P1, P2, P3, P4, D1, S1, D1, RF1, D1, OUT1, D1, AB1, D2;
+line: SYNC, P1, P2, P3, P4, P5, D1, S1, D1, RF1, D1, OUT1, D1, AB1, D2;
 LAT
     echo "tester" >"$dir/user.txt"
     cat >"$dir/config.txt" <<'CFG'
@@ -106,29 +107,34 @@ ends() {
     program=
     out=$(cat "$dir/out.txt")
 }
-# shot: presses S and waits for the screenshot; $shot is its path.
+# shot: presses S and waits for the new screenshot; $shot is its path.
 shot() {
+    local before
+    before=$(ls "$dir"/trakona-*.png 2>/dev/null)
     key s
     shot=
     for _ in $(seq 50); do
-        shot=$(ls "$dir"/trakona-*.png 2>/dev/null | head -1)
+        shot=$(ls "$dir"/trakona-*.png 2>/dev/null | grep -vxF "$before" | head -1)
         [ -n "$shot" ] && break
         sleep 0.1
     done
     sleep 0.3 # written in one go, but let the file close
     [ -n "$shot" ] || fail "the S key wrote no screenshot"
 }
+# check NAME: runs the probe lines of standard input on $shot; a failed picture is kept.
+check() {
+    [ -n "$shot" ] || return
+    local result
+    if ! result=$("$probe" "$shot" $box); then
+        cp "$shot" "${TMPDIR:-/tmp}/trakona_display_$1.png"
+        fail "$1 probes (picture kept as ${TMPDIR:-/tmp}/trakona_display_$1.png): $result"
+    fi
+}
 
 # A running simulation: the screenshot has the window's size, every element where its frames put
-# it in both views, and the muons (species 1) inside the beamline.
-fresh running
-lattice
-start -g e2e
-sleep 8 # the start-up messages fade from the views
-shot
-if [ -n "$shot" ]; then
-    result=$("$probe" "$shot" $box <<'PROBES'
-size 800 600
+# it in both views, the positive muons (species 1) inside the beamline, the negative one (3),
+# sent out at 45 degrees, as a cross where the bore stopped it, and no message over the views.
+running_probes='size 800 600
 part top 1.0 0.3 solenoid
 part top 1.0 -0.3 solenoid
 nopart top 1.0 0.1 solenoid
@@ -148,29 +154,67 @@ part side 5.0 -0.3 drift
 nopart top 0.25 0.35 drift
 particles top 1 0 6.9 -0.3 0.3
 particles side 1 0 6.9 -0.3 0.3
-PROBES
-)
-    if [ $? != 0 ]; then
-        cp "$shot" "${TMPDIR:-/tmp}/trakona_display_failed.png"
-        fail "screenshot probes (picture kept as ${TMPDIR:-/tmp}/trakona_display_failed.png): $result"
-    fi
-    [ "$(stat -c %s "$shot")" -lt 200000 ] || fail "screenshot of $(stat -c %s "$shot") bytes"
-    [ -n "${TRAKONA_DISPLAY_SHOT:-}" ] && cp "$shot" "$TRAKONA_DISPLAY_SHOT"
-fi
-# V records numbered frames until V again.
+lost top 3 0.2 0.5 0.25 0.45
+lost side 3 0.2 0.5 -0.05 0.05
+notext top
+notext side'
+fresh running
+lattice
+mkdir "$dir/bin"
+cat >"$dir/bin/ffmpeg" <<'FFMPEG'
+#!/bin/sh
+printf '%s\n' "$@" >ffmpeg-args.txt
+for last; do :; done
+: >"$last"
+FFMPEG
+chmod +x "$dir/bin/ffmpeg"
+echo "Recording frame limit: 60" >>"$dir/display.dat"
+PATH="$dir/bin:$PATH" start -g e2e
+sleep 5
+shot
+check running <<<"$running_probes"
+[ -n "$shot" ] && [ "$(stat -c %s "$shot")" -ge 200000 ] && fail "screenshot of $(stat -c %s "$shot") bytes"
+[ -n "$shot" ] && [ -n "${TRAKONA_DISPLAY_SHOT:-}" ] && cp "$shot" "$TRAKONA_DISPLAY_SHOT"
+# The next picture shows "Screenshot saved as ..." in the strip under the views, still covering
+# none of the machine.
+shot
+check messages <<<"$running_probes
+text messages"
+# V records numbered frames until V again; when ffmpeg is there (a stand-in noting its arguments)
+# it offers to join them, and N keeps the frames alone.
 key v
-sleep 1.5
+sleep 0.2
 key v
 sleep 0.5
 frames=$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)
-[ "$frames" -ge 2 ] || fail "V recorded $frames frames"
+[ "$frames" -ge 1 ] && [ "$frames" -lt 60 ] || fail "V then V recorded $frames frames"
 first=$(ls "$dir"/trakona-recording-*/frame00001.png 2>/dev/null)
 [ -n "$first" ] && ! "$probe" "$first" $box <<<"size 800 600" && fail "recorded frame of the wrong size"
+key n
+sleep 0.3
+[ -e "$dir/ffmpeg-args.txt" ] && fail "N ran ffmpeg"
+# A recording left running stops at the frame limit of display.dat (60 here); Y joins it.
+rm -rf "$dir"/trakona-recording-*
+key v
+for _ in $(seq 300); do
+    [ "$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)" -ge 60 ] && break
+    sleep 0.1
+done
+sleep 0.5
+frames=$(ls "$dir"/trakona-recording-*/frame*.png 2>/dev/null | wc -l)
+[ "$frames" = 60 ] || fail "a recording with a limit of 60 frames has $frames"
+key y
+for _ in $(seq 100); do [ -e "$dir/ffmpeg-args.txt" ] && break; sleep 0.1; done
+recording=$(cd "$dir" && ls -d trakona-recording-* 2>/dev/null | grep -v '\.mp4$' | head -1)
+grep -qxF "$recording/frame%05d.png" "$dir/ffmpeg-args.txt" 2>/dev/null ||
+    fail "ffmpeg not run on the frames: $(cat "$dir/ffmpeg-args.txt" 2>/dev/null)"
+[ -e "$dir/$recording.mp4" ] || fail "no video $recording.mp4"
 key q
 ends
 [ "$rc" = 0 ] || fail "Q ended with $rc: $out"
 [ -e "$dir/autogfx.sav" ] || fail "no auto-save after Q"
-grep -q "Auto view: N" "$dir/display.dat" || fail "display.dat not kept: $(cat "$dir/display.dat")"
+grep -q "Auto view: N" "$dir/display.dat" && grep -q "Recording frame limit: 60" "$dir/display.dat" ||
+    fail "display.dat not kept: $(cat "$dir/display.dat")"
 ok
 
 # Viewing mode shows the lattice and never tracks: the muons stay where they start.
@@ -179,14 +223,10 @@ lattice
 start -view e2e
 sleep 2
 shot
-if [ -n "$shot" ]; then
-    result=$("$probe" "$shot" $box <<'PROBES'
+check view <<'PROBES'
 part top 1.0 0.3 solenoid
 particles top 1 0 0.02 -0.05 0.05
 PROBES
-)
-    [ $? = 0 ] || fail "view probes: $result"
-fi
 sleep 1
 key q
 ends

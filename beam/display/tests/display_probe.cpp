@@ -8,6 +8,11 @@
 //   particles top|side SPECIES Z0 Z1 T0 T1
 //                                     at least one pixel of the species' colour in the view, all
 //                                     of them within z in [Z0, Z1] and T in [T0, T1]
+//   lost top|side SPECIES Z0 Z1 T0 T1 a cross of the species' colour (a lost particle) centred
+//                                     within z in [Z0, Z1] and T in [T0, T1]
+//   text top|side|messages            message text (the bright text colour) in that area; the
+//                                     message strip is everything under the side view
+//   notext top|side|messages          none there
 // Arguments: the PNG and the machine box (zmin zmax xmin xmax ymin ymax). Prints one line per
 // failed probe; exits 1 when any failed.
 #include <cmath>
@@ -116,7 +121,18 @@ int main(int argc, char** argv) {
         in >> planeName;
         const Plane plane = planeName == "side" ? Plane::Side : Plane::Top;
         const ScreenRect vp = layout.view(plane);
-        if (what == "part" || what == "nopart") {
+        if (what == "text" || what == "notext") {
+            const int stripY = layout.side.y + layout.side.h;
+            const ScreenRect area = planeName == "messages" ? ScreenRect{0, stripY, img->width, img->height - stripY} : vp;
+            int seen = 0;
+            for (int y = area.y; y < area.y + area.h; ++y)
+                for (int x = area.x; x < area.x + area.w; ++x)
+                    seen += near(img->at(x, y), kText);
+            if ((seen > 0) != (what == "text")) {
+                std::cout << line << ": " << seen << " pixels of text\n";
+                ++failures;
+            }
+        } else if (what == "part" || what == "nopart") {
             double z = 0, t = 0;
             std::string name;
             in >> z >> t >> name;
@@ -131,6 +147,28 @@ int main(int argc, char** argv) {
                 }
             if (seen != (what == "part")) {
                 std::cout << line << ": " << (seen ? "found" : "not found") << " at pixel " << p.x << "," << p.y << "\n";
+                ++failures;
+            }
+        } else if (what == "lost") {
+            int sp = 0;
+            double z0 = 0, z1 = 0, t0 = 0, t1 = 0;
+            in >> sp >> z0 >> z1 >> t0 >> t1;
+            const Rgb colour = speciesColour(sp, true);
+            const auto is = [&](int x, int y) {
+                return x >= vp.x && y >= vp.y && x < vp.x + vp.w && y < vp.y + vp.h && near(img->at(x, y), colour);
+            };
+            int crosses = 0;
+            for (int y = vp.y; y < vp.y + vp.h; ++y)
+                for (int x = vp.x; x < vp.x + vp.w; ++x) {
+                    // A dot is 3 pixels square; only a cross reaches 2 pixels out along both diagonals.
+                    if (!is(x, y) || !is(x - 2, y - 2) || !is(x + 2, y + 2) || !is(x - 2, y + 2) || !is(x + 2, y - 2))
+                        continue;
+                    double z = 0, t = 0;
+                    view.toWorld(x, y, plane, vp, z, t);
+                    if (z >= z0 && z <= z1 && t >= t0 && t <= t1) ++crosses;
+                }
+            if (crosses == 0) {
+                std::cout << line << ": no cross there\n";
                 ++failures;
             }
         } else if (what == "particles") {

@@ -65,12 +65,27 @@ TEST(DisplaySettingsFile, RoundTripAndDamagedFiles) {
     DisplaySettings s;
     s.autoView = false;
     s.helpAtStart = true;
+    s.recordFrameLimit = 25;
     ASSERT_TRUE(s.save(file));
     DisplaySettings back;
     back.load(file);
     EXPECT_FALSE(back.autoView);
     EXPECT_TRUE(back.colours);
     EXPECT_TRUE(back.helpAtStart);
+    EXPECT_EQ(back.recordFrameLimit, 25);
+    // The frame limit: numbers are brought into 1..kMaxRecordFrames, anything else is ignored.
+    const struct {
+        const char* value;
+        int limit;
+    } limits[] = {{"0", 1}, {"-5", 1}, {"7", 7}, {"99999999999999999999", 25}, {"12x", 25}, {"", 25},
+                  {"1000000", DisplaySettings::kMaxRecordFrames}};
+    for (const auto& c : limits) {
+        std::ofstream(file) << "Recording frame limit: " << c.value << "\n";
+        DisplaySettings d;
+        d.recordFrameLimit = 25;
+        d.load(file);
+        EXPECT_EQ(d.recordFrameLimit, c.limit) << c.value;
+    }
     std::ofstream(file, std::ios::binary) << std::string("\0\xff garbage\nAuto view:\n", 22);
     DisplaySettings kept;
     kept.load(file);

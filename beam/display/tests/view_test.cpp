@@ -18,14 +18,17 @@ Box boxOf(Vec3 a, Vec3 b) {
     return box;
 }
 
-TEST(ScreenLayout, StatusViewsAndHintsTileTheScreen) {
+TEST(ScreenLayout, StatusViewsMessagesAndHintsTileTheScreen) {
     EXPECT_EQ(kLayout.status.y, 0);
     EXPECT_EQ(kLayout.top.y, kLayout.status.y + kLayout.status.h);
     EXPECT_EQ(kLayout.side.y, kLayout.top.y + kLayout.top.h);
-    EXPECT_EQ(kLayout.hints.y, kLayout.side.y + kLayout.side.h);
+    // The messages have their own strip under the views, so they never cover the machine.
+    EXPECT_EQ(kLayout.messages.y, kLayout.side.y + kLayout.side.h);
+    EXPECT_GE(kLayout.messages.h, ScreenLayout::kMessageLines * 20);
+    EXPECT_EQ(kLayout.hints.y, kLayout.messages.y + kLayout.messages.h);
     EXPECT_EQ(kLayout.hints.y + kLayout.hints.h, 700);
     EXPECT_GT(kLayout.top.h, kLayout.side.h); // 3 : 2
-    for (const auto& r : {kLayout.status, kLayout.top, kLayout.side, kLayout.hints})
+    for (const auto& r : {kLayout.status, kLayout.top, kLayout.side, kLayout.messages, kLayout.hints})
         EXPECT_EQ(r.w, 1000);
     // A screen too small for the text still gets views of positive height.
     const ScreenLayout tiny = ScreenLayout::of(100, 30, 20);

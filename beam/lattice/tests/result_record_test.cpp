@@ -113,7 +113,8 @@ TEST(ResultRecord, SameResult) {
 }
 
 TEST(ResultRecord, GenomeLines) {
-    for (const char* yes : {"a=1;", "#gen=12;S1f=007;", "A9#=0;"})
+    // Element names, and so parameter names, may hold '_' and '-': their records must read back.
+    for (const char* yes : {"a=1;", "#gen=12;S1f=007;", "A9#=0;", "D_1L=610;#runs=1;", "rf-gap2Ph=042;"})
         EXPECT_TRUE(isGenomeLine(yes)) << yes;
     for (const char* no : {"", "a=1", "a=;", "=1;", "a=-1;", "a = 1;", "a=1;b", "12.5 [v4.44d]", "a.b=1;"})
         EXPECT_FALSE(isGenomeLine(no)) << no;

@@ -114,6 +114,11 @@ TEST(ResultsBinary, RoundTripKeepsEveryField) {
     const ResultsList wide = parseBinaryResults(binaryResults({ResultRecord::fromLines("a=9999;b=0042;", "1.5 <W> [v4.44d]")}));
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_EQ(wide[0].genome, "a=9999;b=0042;");
+    // The widest genome sets the bits, also when the first record has no genes.
+    const ResultsList mixed = parseBinaryResults(binaryResults(
+        {ResultRecord::fromLines("#gen=0;", "0.5 <W> [v4.44d]"), ResultRecord::fromLines("a=00003;", "1.5 <W> [v4.44d]")}));
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed[1].genome, "a=00003;");
 }
 
 // Names the reader would refuse are left out rather than making the whole file unreadable.

@@ -65,6 +65,20 @@ TEST_F(SendResults, OverflowBeyond400000BytesWaitsForTheNextSend) {
     EXPECT_FALSE(platform::fileExists("results.txt"));
 }
 
+TEST_F(SendResults, ResultsAppendedDuringTheTransferStay) {
+    folder.write("results.txt", test::demoResults(12000));
+    const std::string late = test::demoResults(1, 999);
+    server.answerPut = [&](const test::PutCall&, std::string&) {
+        std::ofstream("results.txt", std::ios::app | std::ios::binary) << late; // another instance
+        return true;
+    };
+    ASSERT_TRUE(send());
+    EXPECT_EQ(server.puts[0].part("results") + folder.read("results.txt"), test::demoResults(12000) + late);
+    folder.write("results.txt", test::demoResults(3));
+    ASSERT_TRUE(send());
+    EXPECT_EQ(folder.read("results.txt"), late);
+}
+
 TEST_F(SendResults, FailedTransferKeepsResultsAsTheyWere) {
     const std::string results = test::demoResults(12000);
     folder.write("results.txt", results);

@@ -36,7 +36,7 @@ struct ReferenceOptions {
     int particles = 2000;
     double dt = 1e-11;
     bool decays = true;
-    std::string outputFile; // empty: the output aperture writes nothing
+    std::string outputFile; // empty: the output aperture writes its default file
 };
 
 // The built channel (7.3 m) with its beam; tracks to the end in about 2500 steps of 1e-11 s.

@@ -22,8 +22,13 @@ add_test(NAME trakona_aperture_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/aperture_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
 set_tests_properties(trakona_aperture_e2e PROPERTIES TIMEOUT 120)
-# The optimiser: quarantine, breeding, -r, -q, -l, unsigned results and reproducible designs.
+# The optimiser: quarantine, breeding, -r, -q, -l, signed and unsigned results (checked by
+# trakona-verify), conversions and reproducible designs.
 add_test(NAME trakona_optimiser_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/optimiser_e2e.sh $<TARGET_FILE:trakona>
-                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices)
+                 ${PROJECT_SOURCE_DIR}/examples/trakona/lattices $<TARGET_FILE:trakona-verify>)
 set_tests_properties(trakona_optimiser_e2e PROPERTIES TIMEOUT 300)
+# Tracking on 1, 2 and 4 threads gives the same score and output lines; -singlethread.
+add_test(NAME trakona_threads_e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads_e2e.sh $<TARGET_FILE:trakona>)
+set_tests_properties(trakona_threads_e2e PROPERTIES TIMEOUT 120)

@@ -5,10 +5,19 @@
 # the same seed with the same database and settings makes the same design.
 source "$(dirname "$0")/e2e_common.sh"
 examples=$(readlink -f "$2")
+verify=$(readlink -f "$3")
 config='Auto-send results ([Y]es, [N]o): N
 Sleep on battery power: N
 Priority for background running ([N]ormal, [L]ow, [B]ackground): N
-Rechecks for best-so-far results (min. 5): 5'
+Rechecks for best-so-far results (min. 5): 5
+Result signing key: a key of this project'
+# check FILE [options]: trakona-verify on a file of the program folder, as in run.
+check() {
+    local file=$1
+    shift
+    out=$(cd "$dir" && env -u TRAKONA_SIGNING_KEY "$verify" "$@" "$file" 2>&1)
+    rc=$?
+}
 
 # optimiser_case NAME: a fresh program folder with the lattice, settings and a user name.
 optimiser_case() {
@@ -50,6 +59,25 @@ grep -Eq '^-?[0-9.]+ \([0-9.]+ Mpts\) \[v4\.44d\] <solenoid_focus> \{[0-9A-F]{64
     fail "released record not signed: $(cat "$dir/results.dat")"
 ok
 
+# The released record is signed with the key of the settings: trakona-verify accepts it with that
+# key, in text and in binary form, and rejects it with the built-in key or once edited.
+check results.dat --config config.txt
+expect_rc 0
+expect_out "1 OK  <solenoid_focus> valid"
+expect_out "1 records: 1 valid, 0 not valid"
+check results.dat
+expect_rc 1
+run -txttobin results.dat
+expect_rc 0
+check results.bin --config config.txt
+expect_rc 0
+run -bintotxt results.bin back.txt
+expect_rc 0
+cmp -s "$dir/results.dat" "$dir/back.txt" || fail "text -> binary -> text differs: $(cat "$dir/back.txt")"
+sed -i -E '2s/^-?[0-9]+/1&/' "$dir/back.txt"
+check back.txt --config config.txt
+expect_rc 1
+expect_out "1 BAD <solenoid_focus> bad code"
 ok
 
 # -r rechecks the newest result: its genome is run again.
@@ -70,6 +98,16 @@ grep -q "^S1 .*${field}" "$dir/listcomponents.txt" 2>/dev/null ||
     fail "listcomponents.txt lacks S1 with field $field: $(grep '^S1' "$dir/listcomponents.txt" 2>/dev/null)"
 ok
 
+# -r3 rechecks the newest result three times and ends; its score is out of reach, so each run's
+# result goes straight into the database with the same design.
+optimiser_case recheck_times
+printf 'S1F=321;D2L=654;#runs=5;\r\n999.000000 [v4.44d] <solenoid_focus>\r\n' >"$dir/results.dat"
+run -c -r3
+expect_rc 0
+[ "$(grep -c 'TrialType=SetFromFile... Done' <<<"$out")" = 3 ] || fail "not three rechecks: $out"
+[ "$(grep -c '^S1F=321;D2L=654;#runs=1;' "$dir/results.dat")" = 3 ] || fail "results.dat: $(cat "$dir/results.dat")"
+ok
+
 # -q runs what the queue holds, here a design sent for testing (which, as nothing is rechecked
 # yet, goes into quarantine and is rechecked), then ends.
 optimiser_case queue_only
@@ -80,6 +118,20 @@ expect_out "Testing result from queue file"
 expect_out "No more results from queue to check."
 expect_out "Quarantined result has now been run 5 of 5 times"
 grep -q '^S1F=700;D2L=400;#runs=5;' "$dir/results.dat" || fail "test result not rechecked: $(cat "$dir/results.dat")"
+ok
+
+# Parameters of elements named with '_' are stored in records that read back: the quarantined
+# record is found and rechecked by the next run.
+optimiser_case underscore
+printf "t_max=1e-9\n{particle species x(mm) y(mm) Vx Vy Vz Energy(MeV) id}\nMU0 'mu+' 0 0 0 0 1 200 0\n" >"$dir/lattices/under.txt"
+printf '{Drift(D) Length(m) Bore(m)}\nD_1 [0.1 1] 0.5\n{}\nline: MU0, D_1;\n' >>"$dir/lattices/under.txt"
+run -c -once under
+expect_rc 0
+grep -q '^#gen=0;D_1L=[0-9]*;#runs=1;#queued=1;' "$dir/queuecli.txt" || fail "queued: $(cat "$dir/queuecli.txt")"
+run -c -once
+expect_rc 0
+expect_out "Quarantined result has now been run 2 of 5 times"
+[ "$(grep -c '#queued' "$dir/queuecli.txt")" = 1 ] || fail "queue: $(cat "$dir/queuecli.txt")"
 ok
 
 # -/N stores results without a code.

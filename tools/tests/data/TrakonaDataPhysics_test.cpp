@@ -3,10 +3,12 @@
 // of the mean loss between the continuous part and the knock-on records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TrakonaData.h"
 
@@ -27,18 +29,64 @@ double minimumIonisation(const Material& m) {
     return best;
 }
 
-// The same from the generated muon table: continuous energy loss plus the knock-on records' (each
-// electron's energy from its longitudinal momentum), the smallest over the bins.
+// The energy loss (MeV cm²/g) a row of a generated table gives a particle of this mass: the
+// continuous loss plus the knock-on records' (each electron's energy from its longitudinal momentum).
+double rowEnergyLoss(const ScatterRow& row, const Material& m, double mass) {
+    const double energy = std::hypot(row.p, mass);
+    double loss = row.meanLoss * row.p / energy;
+    for (const auto& r : row.records)
+        if (r.process == 2) loss += r.rate * r.loss * row.p / (energy + kElectronMass);
+    return loss / (m.density * 100);
+}
+
+// The same minimum from the generated muon table, the smallest over the bins.
 double tableMinimumIonisation(const Material& m) {
     double best = 1e9;
-    for (const auto& row : scatterTable(m, kMuonMass, false, ScatterSettings{})) {
-        const double energy = std::hypot(row.p, kMuonMass);
-        double loss = row.meanLoss * row.p / energy;
-        for (const auto& r : row.records)
-            loss += r.rate * r.loss * row.p / (energy + kElectronMass);
-        best = std::min(best, loss / (m.density * 100));
-    }
+    for (const auto& row : scatterTable(m, kMuonMass, false, ScatterSettings{}))
+        best = std::min(best, rowEnergyLoss(row, m, kMuonMass));
     return best;
+}
+
+// The material constants agree with each other as the published tables do, which catches a
+// constant copied wrongly: the density-effect Cbar = 2 ln(I/ħω_p) + 1 with the plasma energy
+// ħω_p = 28.816 √(ρ Z/A) eV; Sternheimer's a = (Cbar − 2 ln10 x0 + δ0)/(x1 − x0)^k (copper's
+// published a is 0.7 % off its own relation); the radiation length from Tsai's formula (PDG review
+// "Passage of particles through matter"), 1/X0 = Σ w_j (Z²(L_rad − f(Z)) + Z L'_rad)/(716.408 A)
+// over the elements' mass fractions w_j.
+TEST(TrakonaDataPhysics, MaterialConstantsAgreeWithEachOther) {
+    struct Element {
+        double z, a, weight;
+    };
+    const auto tsai = [](const Element& e) {
+        const double alphaZ = e.z / 137.035999, a2 = alphaZ * alphaZ;
+        const double f = a2 * (1 / (1 + a2) + 0.20206 - 0.0369 * a2 + 0.0083 * a2 * a2 - 0.002 * a2 * a2 * a2);
+        // L_rad and L'_rad: tabulated for Z ≤ 4, Thomas–Fermi beyond
+        double lrad = std::log(184.15 / std::cbrt(e.z)), lprime = std::log(1194 / std::pow(e.z, 2.0 / 3));
+        if (e.z == 1) lrad = 5.31, lprime = 6.144;
+        if (e.z == 3) lrad = 4.74, lprime = 5.805;
+        if (e.z == 4) lrad = 4.71, lprime = 5.924;
+        return (e.z * e.z * (lrad - f) + e.z * lprime) / (716.408 * e.a);
+    };
+    const double lihH = 1.00794 / (1.00794 + 6.941);
+    const struct {
+        const char* key;
+        std::vector<Element> elements;
+    } cases[] = {{"LH2", {{1, 1.00794, 1}}},
+                 {"LiH", {{1, 1.00794, lihH}, {3, 6.941, 1 - lihH}}},
+                 {"Be", {{4, 9.012182, 1}}},
+                 {"Al", {{13, 26.9815385, 1}}},
+                 {"Cu", {{29, 63.546, 1}}},
+                 {"Ta", {{73, 180.94788, 1}}}};
+    for (const auto& c : cases) {
+        const Material& m = material(c.key);
+        const double plasma = 28.816 * std::sqrt(m.density * m.zOverA);
+        EXPECT_NEAR(2 * std::log(m.excitation / plasma) + 1, m.cBar, 2e-3) << c.key;
+        const double a = (m.cBar - 2 * std::log(10.0) * m.x0 + m.delta0) / std::pow(m.x1 - m.x0, m.k);
+        EXPECT_NEAR(a / m.a, 1, 0.008) << c.key;
+        double inverse = 0;
+        for (const Element& e : c.elements) inverse += e.weight * tsai(e);
+        EXPECT_NEAR(1 / inverse / m.radiationLength, 1, 1e-3) << c.key;
+    }
 }
 
 // Muon (dE/dx)_min from the Particle Data Group's "Atomic and Nuclear Properties of Materials"
@@ -55,22 +103,40 @@ TEST(TrakonaDataPhysics, MuonMinimumIonisationMatchesThePdgTablesWithinTwoPercen
     }
 }
 
+// CSDA range (g/cm²) of a muon of this kinetic energy (MeV), ∫ dT / (dE/dx) from 0.2 MeV (the
+// part below adds well under 0.01 g/cm²), with the energy loss (MeV cm²/g) at momentum p given.
+template <class Loss> double muonRange(double kinetic, const Loss& lossAt) {
+    double range = 0;
+    const int steps = 20000;
+    const double t0 = 0.2, ratio = std::pow(kinetic / t0, 1.0 / steps);
+    for (int i = 0; i < steps; ++i) {
+        const double ta = t0 * std::pow(ratio, i), tb = ta * ratio, t = std::sqrt(ta * tb);
+        range += (tb - ta) / lossAt(std::sqrt(t * (t + 2 * kMuonMass)));
+    }
+    return range;
+}
+
 // CSDA range of muons in aluminium, PDG muon table for aluminium (same source; rows T = 50, 100,
-// 200, 300 MeV): T (MeV), range (g/cm²).
+// 200, 300 MeV): T (MeV), range (g/cm²). Both from Bethe's formula and from the generated muon
+// table as trakona reads it (linear between its bins; below its lowest bin, 20 MeV/c, Bethe's).
 TEST(TrakonaDataPhysics, MuonRangeInAluminiumMatchesThePdgTableWithinThreePercent) {
     const Material& al = material("Al");
+    const auto rows = scatterTable(al, kMuonMass, false, ScatterSettings{});
+    std::vector<double> rowLoss;
+    for (const auto& row : rows) rowLoss.push_back(rowEnergyLoss(row, al, kMuonMass));
+    const auto bethe = [&](double p) { return betheLoss(al, kMuonMass, p); };
+    const auto table = [&](double p) {
+        if (p < rows.front().p) return bethe(p);
+        const auto above = std::partition_point(rows.begin() + 1, rows.end() - 1,
+                                                [p](const ScatterRow& r) { return r.p <= p; });
+        const std::size_t i = static_cast<std::size_t>(above - rows.begin()) - 1;
+        const double f = (p - rows[i].p) / (rows[i + 1].p - rows[i].p);
+        return rowLoss[i] + f * (rowLoss[i + 1] - rowLoss[i]);
+    };
     const struct { double kinetic, range; } cases[] = {{50, 13.93}, {100, 39.34}, {200, 98.71}, {300, 160.5}};
     for (const auto& c : cases) {
-        // ∫ dT / (dE/dx) from 0.2 MeV (the part below adds well under 0.01 g/cm²)
-        double range = 0;
-        const int steps = 20000;
-        const double t0 = 0.2, ratio = std::pow(c.kinetic / t0, 1.0 / steps);
-        for (int i = 0; i < steps; ++i) {
-            const double ta = t0 * std::pow(ratio, i), tb = ta * ratio, t = std::sqrt(ta * tb);
-            const double p = std::sqrt(t * (t + 2 * kMuonMass));
-            range += (tb - ta) / betheLoss(al, kMuonMass, p);
-        }
-        EXPECT_NEAR(range / c.range, 1, 0.03) << c.kinetic << " MeV";
+        EXPECT_NEAR(muonRange(c.kinetic, bethe) / c.range, 1, 0.03) << c.kinetic << " MeV";
+        EXPECT_NEAR(muonRange(c.kinetic, table) / c.range, 1, 0.03) << c.kinetic << " MeV, table";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TrakonaData.h"
+#include "physics/components/RodSource.h"
 
 namespace trakona::data {
 namespace {
@@ -105,16 +106,17 @@ TEST(TrakonaDataRod, InteractionPointsFollowTantalumsInteractionLengthInsideTheR
     EXPECT_NEAR(sz / static_cast<double>(pions.size()), mean, 4 * 0.055 / std::sqrt(20000.0));
 }
 
-// Both layouts read back with the rod source's own line formats give the pions again.
+// Both layouts read back with the rod source's line formats, and with trakona's own reader, give
+// the pions again.
 TEST(TrakonaDataRod, CsvLayoutsReadBackWithTheRodSourcesFormats) {
     RodSettings s;
     s.count = 50;
     const auto pions = generateRodPions(Pion::Minus, s);
     for (const RodLayout layout : {RodLayout::Metres, RodLayout::Centimetres}) {
         std::istringstream in(rodCsv(pions, layout));
-        std::string line;
-        std::getline(in, line);
-        EXPECT_EQ(line[0] == 'k', layout == RodLayout::Metres);
+        std::string header, line;
+        std::getline(in, header);
+        EXPECT_EQ(header[0] == 'k', layout == RodLayout::Metres);
         for (const auto& r : pions) {
             ASSERT_TRUE(std::getline(in, line));
             ASSERT_LT(line.size() + 1, 200u); // the reader's line buffer
@@ -132,6 +134,13 @@ TEST(TrakonaDataRod, CsvLayoutsReadBackWithTheRodSourcesFormats) {
             ASSERT_EQ(fields, static_cast<int>(expected.size()));
             for (std::size_t k = 0; k < expected.size(); ++k)
                 EXPECT_NEAR(v[k], expected[k], 1e-8 * std::abs(expected[k])) << line;
+            // and trakona's own reader takes every line, positions in metres
+            const auto back = parseRodLine(line, rodFileLayout(header));
+            ASSERT_TRUE(back) << line;
+            EXPECT_NEAR(back->kineticMeV, r.kinetic, 1e-8 * r.kinetic);
+            EXPECT_NEAR(back->pos.z, r.z, 1e-8 * r.z);
+            EXPECT_NEAR(back->direction.z, r.dz, 1e-8);
+            EXPECT_EQ(back->time, metres ? v[8] : 0);
         }
         EXPECT_FALSE(std::getline(in, line));
     }
