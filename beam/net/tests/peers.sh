@@ -6,7 +6,8 @@
 #   web_start    nginx: the project tree $peers/www (plain HTTP on $web_port, HTTPS on $tls_port
 #                with a certificate of the test CA $peers/ca.pem, for 127.0.0.1 and localhost) and
 #                /trakona/uploadresults.php proxied to upload_handler.py (files land in
-#                $peers/upload/incoming, the announced version is $peers/upload/signal_version)
+#                $peers/upload/incoming, the announced version is $peers/upload/signal_version,
+#                a file $peers/upload/upload_fails makes it answer 500)
 #   proxy_start  tinyproxy on $proxy_port, for 127.0.0.1 only, logging each request to
 #                $peers/proxy/tinyproxy.log
 #   ftp_start    vsftpd on $ftp_port for the local user $ftp_user (password $ftp_pass, home
@@ -15,13 +16,14 @@
 #   web_stop / proxy_stop / ftp_stop, peers_stop
 
 peers_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-peers_pids=()
 python=$(command -v /usr/bin/python3 python3 | head -1)
 
-# peers_init FOLDER: where the peers keep their files.
+# peers_init FOLDER: where the peers keep their files. A test ended by a signal (a time-out)
+# still runs its EXIT trap and so stops the peers.
 peers_init() {
     peers=$1
     mkdir -p "$peers"
+    trap 'exit 143' TERM INT HUP
 }
 
 # free_port: a TCP port on loopback that nobody listens on right now.
@@ -46,7 +48,6 @@ spawn() {
     shift
     "$@" >"$peers/$name.out" 2>&1 &
     echo $! >"$peers/$name.pid"
-    peers_pids+=($!)
 }
 
 # halt NAME: ends the peer started under NAME and waits for it.

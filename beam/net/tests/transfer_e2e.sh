@@ -90,8 +90,8 @@ for i in $(seq 17); do cat "$dir/results.txt"; done >"$results"
 verifies "$results"
 ok
 
-# send_case NAME SERVERS_LINE [CONFIG LINES]: a folder holding the three results, sending to the
-# one server of the list.
+# send_case NAME SERVERS_LINE [CONFIG LINES]: a folder holding those results, sending to the one
+# server of the list.
 send_case() {
     case_dir "$1"
     printf '%s\n' "$2" >"$www/servers.csv"
@@ -198,6 +198,18 @@ expect_out "Results sent."
 cat $(uploads | sed "s|^|$incoming/|") | cmp -s - "$top/big.txt" || fail "the two parts are not the whole file"
 for f in $(uploads); do verifies "$incoming/$f"; done
 [ -s "$dir/results.txt" ] && fail "results.txt not emptied"
+ok
+
+# The same file while the upload page refuses: the part taken for sending goes back, and no
+# record is lost or doubled (the order may change).
+send_case overflow_refused "127.0.0.1:$web_port,user,secret"
+cp "$top/big.txt" "$dir/results.txt"
+touch "$peers/upload/upload_fails"
+run -s
+rm "$peers/upload/upload_fails"
+[ -z "$(uploads)" ] || fail "something arrived: $(uploads)"
+cmp -s <(sort "$top/big.txt") <(sort "$dir/results.txt") || fail "records lost or doubled by the failed send"
+[ -e "$dir/overflow.txt" ] && fail "overflow.txt left behind"
 ok
 
 # The signal page announces a newer version: the notice with the news; "Unknown" shows none.
