@@ -39,12 +39,6 @@ void Box::enlarge(double by) {
     max += Vec3{by, by, by};
 }
 
-std::size_t RunTimeData::check(std::size_t offset, std::size_t n) const {
-    // A type that reaches beyond the size it declared is a programming error, never input.
-    if (offset > bytes_.size() || n > bytes_.size() - offset) std::abort();
-    return offset;
-}
-
 void LossTotals::add(double w, double kineticEv, double charge) {
     weight.fetch_add(w, std::memory_order_relaxed);
     energyEv.fetch_add(kineticEv * w, std::memory_order_relaxed);

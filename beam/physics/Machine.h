@@ -29,6 +29,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,7 +102,12 @@ public:
     std::int32_t i32(std::size_t offset) const { return get<std::int32_t>(offset); }
 
 private:
-    std::size_t check(std::size_t offset, std::size_t n) const;
+    // A type that reaches beyond the size it declared is a programming error, never input. Inline:
+    // the field operations read their data several times per particle-step.
+    std::size_t check(std::size_t offset, std::size_t n) const {
+        if (offset > bytes_.size() || n > bytes_.size() - offset) std::abort();
+        return offset;
+    }
     std::vector<std::uint8_t> bytes_;
 };
 
