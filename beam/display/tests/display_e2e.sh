@@ -212,18 +212,19 @@ grep -qxF "$recording/frame%05d.png" "$dir/ffmpeg-args.txt" 2>/dev/null ||
     fail "ffmpeg not run on the frames: $(cat "$dir/ffmpeg-args.txt" 2>/dev/null)"
 [ -e "$dir/$recording.mp4" ] || fail "no video $recording.mp4"
 # + zooms about the middle of the top view; Home shows the whole machine again.
-zoom_probes='part top 1.0 0.3 solenoid
+key plus plus
+sleep 0.3
+shot
+check "zoom-in" <<'PROBES'
+zoom 1.5625
+part top 1.0 0.3 solenoid
 nopart top 1.0 0.1 solenoid
 part top 2.0 0.25 RF
 part top 3.2 0.12 absorber
 nopart top 3.2 0.0 absorber
 part side 2.0 -0.25 RF
-nopart top 2.0 0.5 RF'
-key plus plus
-sleep 0.3
-shot
-check "zoom-in" <<<"zoom 1.5625
-$zoom_probes"
+nopart top 2.0 0.5 RF
+PROBES
 key Home
 sleep 0.3
 shot
