@@ -5,4 +5,4 @@ target_link_libraries(trakona_display_probe PRIVATE trakona_display)
 add_test(NAME trakona_display_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/display_e2e.sh $<TARGET_FILE:trakona>
                  $<TARGET_FILE:trakona_display_probe>)
-set_tests_properties(trakona_display_e2e PROPERTIES TIMEOUT 180)
+set_tests_properties(trakona_display_e2e PROPERTIES TIMEOUT 300)

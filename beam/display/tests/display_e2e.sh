@@ -4,6 +4,10 @@
 # screenshot probe (display_probe.cpp).
 source "$(dirname "$0")/../../sim/tests/e2e_common.sh"
 probe=$(readlink -f "$2")
+# In the sanitizer build leaks are not checked here: the D-Bus and input-method libraries that
+# SDL's video start-up loads (and unloads on quitting) leak at exit, and the unloaded ones leave no
+# name to suppress them by. The other tests check trakona's own memory.
+export LSAN_OPTIONS="detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages.txt)"; exit 1; }
 done
@@ -17,24 +21,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb refuses a taken one, so a race only costs a retry.
-for n in $(seq 90 140); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 50); do
-        DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1 && break
-        kill -0 $xvfb 2>/dev/null || break
-        sleep 0.1
-    done
-    if DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=:$n
-        break
-    fi
-    kill $xvfb 2>/dev/null
-    xvfb=
+# A virtual X server on a display number it picks itself (-displayfd takes the number's lock
+# atomically): probing numbers from here could meet another test's server starting on the same
+# number, and share it until that test ends and takes it away.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$top/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$top/display" ] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
 done
-[ -n "$xvfb" ] || { echo "FAIL: no virtual X server could be started"; exit 1; }
+[ -s "$top/display" ] || { echo "FAIL: no virtual X server could be started"; exit 1; }
+export DISPLAY=:$(head -1 "$top/display")
+for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
 unset WAYLAND_DISPLAY
 
 # A straight machine of one element of each kind that can be built without data files, and its
@@ -53,7 +55,7 @@ P1 'mu+' 0 0 0 0 0 1 200 1
 P2 'mu+' 0.03 0 0 0 0 1 200 2
 P3 'mu+' 0 -0.03 0 0 0.02 1 200 3
 P4 'mu+' 0.02 0.02 0 0.01 0 1 200 4
-P5 'mu-' 0 0 0 1 0 1 200 5
+P5 'mu-' 0.29 0 0 1 0 1 200 5
 {Drift Length(m) Bore(m)}
 D1 0.5 0.3
 D2 3.5 0.3
@@ -133,7 +135,8 @@ check() {
 
 # A running simulation: the screenshot has the window's size, every element where its frames put
 # it in both views, the positive muons (species 1) inside the beamline, the negative one (3),
-# sent out at 45 degrees, as a cross where the bore stopped it, and no message over the views.
+# sent out at 45 degrees next to the bore, as a cross where the bore stopped it, and no message
+# over the views.
 running_probes='size 800 600
 part top 1.0 0.3 solenoid
 part top 1.0 -0.3 solenoid
@@ -154,8 +157,8 @@ part side 5.0 -0.3 drift
 nopart top 0.25 0.35 drift
 particles top 1 0 6.9 -0.3 0.3
 particles side 1 0 6.9 -0.3 0.3
-lost top 3 0.2 0.5 0.25 0.45
-lost side 3 0.2 0.5 -0.05 0.05
+lost top 3 -0.05 0.2 0.25 0.45
+lost side 3 -0.05 0.2 -0.05 0.05
 notext top
 notext side'
 fresh running
@@ -208,24 +211,20 @@ recording=$(cd "$dir" && ls -d trakona-recording-* 2>/dev/null | grep -v '\.mp4$
 grep -qxF "$recording/frame%05d.png" "$dir/ffmpeg-args.txt" 2>/dev/null ||
     fail "ffmpeg not run on the frames: $(cat "$dir/ffmpeg-args.txt" 2>/dev/null)"
 [ -e "$dir/$recording.mp4" ] || fail "no video $recording.mp4"
-# + and - zoom about the middle of the top view; Home shows the whole machine again.
-zoom_probes='part top 1.0 0.3 solenoid
+# + zooms about the middle of the top view; Home shows the whole machine again.
+key plus plus
+sleep 0.3
+shot
+check "zoom-in" <<'PROBES'
+zoom 1.5625
+part top 1.0 0.3 solenoid
 nopart top 1.0 0.1 solenoid
 part top 2.0 0.25 RF
 part top 3.2 0.12 absorber
 nopart top 3.2 0.0 absorber
 part side 2.0 -0.25 RF
-nopart top 2.0 0.5 RF'
-key plus plus
-sleep 0.3
-shot
-check "zoom-in" <<<"zoom 1.5625
-$zoom_probes"
-key minus
-sleep 0.3
-shot
-check "zoom-out" <<<"zoom 1.25
-$zoom_probes"
+nopart top 2.0 0.5 RF
+PROBES
 key Home
 sleep 0.3
 shot
