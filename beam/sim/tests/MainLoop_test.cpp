@@ -283,7 +283,7 @@ TEST_F(RunLoop, OnlyResultsFilesWorthSendingAreSent) {
     EXPECT_EQ(ops.sends, 0);
     EXPECT_TRUE(shown("The results file you are trying to send is less than 100000 bytes long and contains less "
                       "than 50 results."));
-    for (const auto stats : {std::pair<std::uint64_t, int>{100000, 0}, {0, 50}}) {
+    for (const auto& stats : {std::pair<std::uint64_t, int>{100000, 0}, {0, 50}}) {
         ops.stats = stats;
         EXPECT_EQ(run("-s"), 0);
     }
