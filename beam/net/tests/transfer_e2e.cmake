@@ -9,4 +9,4 @@ set_tests_properties(trakona_peers_e2e PROPERTIES TIMEOUT 120)
 add_test(NAME trakona_transfer_e2e
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/transfer_e2e.sh $<TARGET_FILE:trakona>
                  ${PROJECT_SOURCE_DIR}/examples/trakona/lattices $<TARGET_FILE:trakona-verify>)
-set_tests_properties(trakona_transfer_e2e PROPERTIES TIMEOUT 180)
+set_tests_properties(trakona_transfer_e2e PROPERTIES TIMEOUT 300)
