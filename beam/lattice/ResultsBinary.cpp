@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "common/Ascii.h"
@@ -167,6 +168,12 @@ bool readHeader(std::string_view bytes, std::size_t& pos, Header& h) {
     return h.count == 0 || h.recordSize > 0;
 }
 
+// A gene or lattice name the text form holds as it is: no control character and none of the
+// characters that separate a genome's pairs or the fields of a record's tail.
+bool textName(std::string_view name) {
+    return !name.empty() && !hasControl(name) && name.find_first_of(";=()<>[]{}") == std::string_view::npos;
+}
+
 double f64At(std::string_view bytes, std::size_t pos) {
     const std::uint64_t lo = u32At(bytes, pos), hi = u32At(bytes, pos + 4);
     return std::bit_cast<double>(lo | hi << 32);
@@ -222,7 +229,7 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& give
             case Field::Chk: chk = bytes.substr(pos, static_cast<std::size_t>(field.size)); break;
             case Field::Opt: opt = static_cast<std::int32_t>(u32At(bytes, pos)); break;
             case Field::Meta:
-                if (const auto v = static_cast<std::int32_t>(u32At(bytes, pos)); v != -1) genome.set(field.name, v);
+                if (const auto v = static_cast<std::int32_t>(u32At(bytes, pos)); v != -1 && textName(field.name)) genome.set(field.name, v);
                 break;
             case Field::Unknown: break;
             }
@@ -231,16 +238,17 @@ ResultsList parseBinaryResults(std::string_view bytes, const ResultsFormat& give
         const std::string_view packed = bytes.substr(pos, h.packedSize);
         pos += h.packedSize;
         ResultFields fields;
-        if (opt >= 0 && static_cast<std::size_t>(opt) < h.lattices.size()) {
+        if (opt >= 0 && static_cast<std::size_t>(opt) < h.lattices.size() && textName(h.lattices[static_cast<std::size_t>(opt)])) {
             const auto& names = h.geneNames[static_cast<std::size_t>(opt)];
             for (std::size_t g = 0; g < names.size(); ++g) {
                 const std::uint32_t v = unpack(packed, g * static_cast<std::uint64_t>(h.bits), h.bits);
-                if (v != absent) genome.set(names[g], static_cast<std::int32_t>(v));
+                if (v != absent && textName(names[g])) genome.set(names[g], static_cast<std::int32_t>(v));
             }
             fields.lattice = std::string(h.lattices[static_cast<std::size_t>(opt)]);
         }
         fields.scores = {std::isfinite(score) && std::fabs(score) < 1e80 ? score : 0.0};
-        if (std::isfinite(calc) && calc >= 0) fields.work = calc;
+        // Work beyond any real run (Mpts) is damage, not work: absent, as a negative one.
+        if (std::isfinite(calc) && calc >= 0 && calc < 1e30) fields.work = calc;
         fields.version.clear();
         if (ver >= 0.01f && std::isfinite(ver))
             fields.version = format("v%g", static_cast<double>(ver)) + (asciiLetter(verx) ? std::string(1, verx) : "");
@@ -263,9 +271,8 @@ ResultsList loadBinaryResults(const std::string& path, const ResultsFormat& fmt,
 
 namespace {
 
-// Names the reader accepts: not empty, no control characters, no NUL.
-bool writableName(std::string_view name) {
-    return !name.empty() && !hasControl(name) && name.find('\0') == std::string_view::npos;
+bool isMetaGene(std::string_view name) {
+    return !name.empty() && name[0] == '#';
 }
 
 std::size_t indexIgnoringCase(const std::vector<std::string>& names, std::string_view name) {
@@ -286,10 +293,24 @@ std::string binaryResults(const ResultsList& list) {
     long long levels = 1;
     for (int i = 0; i < digits; ++i)
         levels *= 10;
+    // The bits hold the genes' levels. Metadata genes ("#gen", "#runs", ...) are packed with
+    // them where every value fits; one with a count beyond the bits (or a negative one) gets a
+    // field of its own instead of widening every gene's bits (and digits when read back).
+    long long largest = 0;
+    for (const auto& r : list)
+        if (const auto lattice = r.lattice(); lattice && textName(*lattice))
+            for (const auto& gene : genePairs(r.genome))
+                if (textName(gene.name) && !isMetaGene(gene.name)) largest = std::max(largest, gene.level);
+    const int bits = bitsPerGene(levels, largest);
+    std::vector<std::string> metaNames; // metadata genes written as fields
+    for (const auto& r : list)
+        for (const auto& gene : genePairs(r.genome))
+            if (isMetaGene(gene.name) && textName(gene.name) && (gene.level < 0 || gene.level >= (1LL << bits) - 1) &&
+                indexIgnoringCase(metaNames, gene.name) == metaNames.size())
+                metaNames.emplace_back(gene.name);
     std::vector<std::string> lattices;
     std::vector<std::vector<std::string>> geneNames;
     std::vector<std::int32_t> opts;
-    long long largest = 0;
     std::size_t longestCode = 0, genes = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& r = list[i];
@@ -297,7 +318,7 @@ std::string binaryResults(const ResultsList& list) {
         longestCode = std::max(longestCode, r.code().size());
         const auto lattice = r.lattice();
         // A lattice name the reader would refuse leaves the record without lattice (and genes).
-        if (!lattice || !writableName(*lattice)) {
+        if (!lattice || !textName(*lattice)) {
             opts.push_back(-1);
             continue;
         }
@@ -308,14 +329,12 @@ std::string binaryResults(const ResultsList& list) {
         }
         opts.push_back(static_cast<std::int32_t>(o));
         auto& names = geneNames[o];
-        for (const auto& gene : genePairs(r.genome)) {
-            if (!writableName(gene.name)) continue;
-            if (indexIgnoringCase(names, gene.name) == names.size()) names.emplace_back(gene.name);
-            largest = std::max(largest, gene.level);
-        }
+        for (const auto& gene : genePairs(r.genome))
+            if (textName(gene.name) && indexIgnoringCase(metaNames, gene.name) == metaNames.size() &&
+                indexIgnoringCase(names, gene.name) == names.size())
+                names.emplace_back(gene.name);
         genes = std::max(genes, names.size());
     }
-    const int bits = bitsPerGene(levels, largest);
     const std::uint32_t absent = (1u << bits) - 1;
 
     ByteWriter out;
@@ -331,9 +350,13 @@ std::string binaryResults(const ResultsList& list) {
             putText(out, g < names.size() ? names[g] : std::string());
     const std::pair<const char*, std::size_t> fields[] = {{"score", 8}, {"calc", 8}, {"ver", 4}, {"verx", 1},
                                                           {"chl", 4},   {"chk", longestCode}, {"opt", 4}};
-    putU32(out, static_cast<std::uint32_t>(std::size(fields)));
+    putU32(out, static_cast<std::uint32_t>(std::size(fields) + metaNames.size()));
     for (const auto& [name, size] : fields) {
         putU32(out, static_cast<std::uint32_t>(size));
+        putText(out, name);
+    }
+    for (const auto& name : metaNames) {
+        putU32(out, 4);
         putText(out, name);
     }
     const std::size_t packedSize = (static_cast<std::size_t>(bits) * genes + 7) / 8;
@@ -348,13 +371,20 @@ std::string binaryResults(const ResultsList& list) {
         code.resize(longestCode, 0);
         out.raw(code.data(), code.size());
         putU32(out, static_cast<std::uint32_t>(opts[i]));
+        std::vector<std::int32_t> meta(metaNames.size(), -1);
+        for (const auto& gene : genePairs(r.genome))
+            if (const std::size_t m = indexIgnoringCase(metaNames, gene.name); m < meta.size())
+                meta[m] = static_cast<std::int32_t>(std::clamp<long long>(gene.level, INT32_MIN, INT32_MAX));
+        for (const std::int32_t v : meta)
+            putU32(out, static_cast<std::uint32_t>(v));
         std::string packed(packedSize, '\0');
         if (opts[i] >= 0) {
             const auto& names = geneNames[static_cast<std::size_t>(opts[i])];
             std::vector<std::uint32_t> values(names.size(), absent);
             // Negative levels and levels beyond the bits stay absent.
             for (const auto& gene : genePairs(r.genome))
-                if (writableName(gene.name) && gene.level >= 0 && gene.level < absent)
+                if (textName(gene.name) && indexIgnoringCase(metaNames, gene.name) == metaNames.size() && gene.level >= 0 &&
+                    gene.level < absent)
                     values[indexIgnoringCase(names, gene.name)] = static_cast<std::uint32_t>(gene.level);
             for (std::size_t g = 0; g < values.size(); ++g)
                 pack(packed, g * static_cast<std::uint64_t>(bits), bits, values[g]);

@@ -119,6 +119,15 @@ TEST(ResultsBinary, RoundTripKeepsEveryField) {
         {ResultRecord::fromLines("#gen=0;", "0.5 <W> [v4.44d]"), ResultRecord::fromLines("a=00003;", "1.5 <W> [v4.44d]")}));
     ASSERT_EQ(mixed.size(), 2u);
     EXPECT_EQ(mixed[1].genome, "a=00003;");
+    // Metadata counts beyond the genes' levels, or negative, take fields of their own (read
+    // before the genes) instead of widening the genes' digits or getting lost; small ones stay
+    // packed in their place.
+    const ResultsList counts = parseBinaryResults(binaryResults(
+        {ResultRecord::fromLines("#gen=3;a=256;b=769;#runs=1146;", "1.5 <Demo> [v4.44d]"),
+         ResultRecord::fromLines("#gen=4;a=001;#runs=-134;", "0.5 <Demo> [v4.44d]")}));
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].genome, "#runs=1146;#gen=3;a=256;b=769;");
+    EXPECT_EQ(counts[1].genome, "#runs=-134;#gen=4;a=001;");
 }
 
 // Names the reader would refuse are left out rather than making the whole file unreadable.
