@@ -11,7 +11,7 @@ namespace trakona {
 namespace {
 
 using test::Messages;
-using test::ResultsFolder;
+using test::TempFolder;
 
 class ResultQueueTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     }
     bool queueExists() const { return std::filesystem::exists(queue_.file); }
 
-    ResultsFolder folder_;
+    TempFolder folder_;
     Messages messages_;
     ResultFiles files_;
     QueueState queue_;

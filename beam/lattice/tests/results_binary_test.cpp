@@ -12,7 +12,7 @@ namespace trakona {
 namespace {
 
 using test::Messages;
-using test::ResultsFolder;
+using test::TempFolder;
 
 ResultRecord record(const char* genome, double score, const char* lattice, ResultCode code = {}) {
     ResultFields f;
@@ -239,7 +239,7 @@ TEST(ResultsBinary, UnknownFieldsAreSkippedWithAWarning) {
 
 TEST(ResultsBinary, FilesByTheirNames) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     const ResultsList list = {record("a=1;", 1, "Demo"), record("a=2;", 2, "Other")};
     ASSERT_TRUE(saveBinaryResults(list, folder.file("r.Bin")));
     EXPECT_EQ(readResultsFile(folder.file("r.Bin")).size(), 2u);

@@ -14,7 +14,7 @@ namespace trakona {
 namespace {
 
 using test::Messages;
-using test::ResultsFolder;
+using test::TempFolder;
 
 class Signing : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         return t;
     }
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     SigningCallback sign = makeSigningCallback("key", folder.file("lattices"), folder.file("datafiles"));
 };
 
@@ -138,7 +138,7 @@ TEST(ResultsPrune, KeepModes) {
 
 TEST(ResultsPrune, DatabaseAndRemovedStore) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     const std::string db = folder.file("results.dat"), store = folder.file("results_removed.dat");
     ASSERT_TRUE(saveResults(prunable(), db, false));
     const auto size = static_cast<std::int64_t>(fileSize(db));
@@ -160,7 +160,7 @@ TEST(ResultsPrune, DatabaseAndRemovedStore) {
 // A database of thousands of records loads, prunes and converts whole.
 TEST(ResultsPrune, ThousandsOfRecords) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     ResultsList list;
     for (int i = 0; i < 4000; ++i) {
         ResultFields f;

@@ -11,7 +11,7 @@ namespace trakona {
 namespace {
 
 using test::Messages;
-using test::ResultsFolder;
+using test::TempFolder;
 
 ResultsList readAll(const std::string& bytes, const RecordTest& test = {}) {
     std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
@@ -78,7 +78,7 @@ TEST(ResultsText, RecordTests) {
 
 TEST(ResultsText, SignedRecordTests) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     folder.write("lattices/Demo.txt", "D1 1\n");
     const SigningCallback sign = [](const ResultRecord& r) { return ResultCode{static_cast<std::uint8_t>(r.genome.size())}; };
     ResultFields f;
@@ -114,7 +114,7 @@ TEST(ResultsText, SignedRecordTests) {
 
 TEST(ResultsText, SaveAppendLoadAndCount) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     ResultsList list;
     for (int i = 0; i < 250; ++i) {
         ResultFields f;
@@ -151,7 +151,7 @@ TEST(ResultsText, SaveAppendLoadAndCount) {
 
 TEST(ResultsText, AppendAfterACutRecordKeepsTheNewOne) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     folder.write("results.txt", "a=001;\r\n1.0 [v4.4"); // a crash in the middle of a tail
     ResultFields f;
     f.scores = {2};
@@ -162,7 +162,7 @@ TEST(ResultsText, AppendAfterACutRecordKeepsTheNewOne) {
 
 TEST(ResultsText, UnwritableFileWarnsAfterItsRetries) {
     Messages messages;
-    ResultsFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("no/such/folder/results.txt");
     EXPECT_FALSE(appendResult(ResultRecord::fromLines("a=1;", "1"), path, {3, 1}));
     EXPECT_TRUE(messages.contains("[WARNING] Could not open '" + path + "' to save result"));

@@ -85,7 +85,7 @@ struct FakeTransport {
 
 // A fresh folder per test that is also the working folder (the program folder of trakona) while
 // the test runs.
-class ProgramFolder : public ResultsFolder {
+class ProgramFolder : public TempFolder {
 public:
     ProgramFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(file("")); }
     ~ProgramFolder() { std::filesystem::current_path(previous_); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 #include "common/MessageChannel.h"
 #include "common/tests/CapturedMessages.h"
 #include "sim/AutoSave.h"

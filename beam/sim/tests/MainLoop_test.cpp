@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "FakeDisplay.h"
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 #include "common/MessageChannel.h"
 #include "common/tests/CapturedMessages.h"
 #include "platform/Signals.h"

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 #include "common/MessageChannel.h"
 #include "common/tests/CapturedMessages.h"
 #include "sim/UserName.h"

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 #include "common/tests/CapturedMessages.h"
 #include "physics/CellTree.h"
 #include "platform/Signals.h"

@@ -8,7 +8,7 @@
 #include "common/tests/CapturedMessages.h"
 #include "platform/BasicRandom.h"
 #include "sim/ResultOperations.h"
-#include "sim/tests/TempFolder.h"
+#include "common/tests/TempFolder.h"
 
 namespace trakona {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 #include "common/tests/CapturedMessages.h"
 #include "physics/Kinematics.h"
 #include "physics/Proximity.h"
