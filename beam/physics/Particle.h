@@ -5,12 +5,30 @@
 #include "physics/RandomStream.h"
 #include "physics/Vec3.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace trakona {
 
 struct MachineCell;
+
+// Allocates whole cache lines. Each tracking thread rewrites the nearby lists of its particles at
+// every advance; lists packed two to a line would make the threads invalidate each other's lines
+// (and those of the machine data the allocator placed beside them).
+template <class T> struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLine = 64;
+    CacheLineAllocator() = default;
+    template <class U> CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
+    static std::size_t bytes(std::size_t n) { return (n * sizeof(T) + kLine - 1) / kLine * kLine; }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(bytes(n), std::align_val_t(kLine))); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t(kLine)); }
+    template <class U> bool operator==(const CacheLineAllocator<U>&) const noexcept { return true; }
+};
+
+using NearbyList = std::vector<MachineCell*, CacheLineAllocator<MachineCell*>>;
 
 enum class ParticleState : std::int32_t {
     Finished = -1,        // reached the end of the machine within the accepted energies
@@ -42,7 +60,7 @@ struct Particle {
     ParticleState state = ParticleState::Active;
     MachineCell* machine = nullptr;   // the machine the particle moves in
     std::int32_t cellIndex = -1;      // top-level cell last found in; −1 before the first search
-    std::vector<MachineCell*> nearby; // components near the particle (refreshed by the tracker)
+    NearbyList nearby;           // components near the particle (refreshed by the tracker)
 
     // Created from (a, b): seed b and stream key H(a, b); a particle created from (0, 0) holds
     // the values that beam records do not store.
@@ -52,7 +70,7 @@ struct Particle {
     bool active() const { return state == ParticleState::Active; }
     const Species& kind() const { return trakona::species(species); }
     // Frees the nearby list, as when the particle leaves the beam.
-    void releaseNearby() { std::vector<MachineCell*>().swap(nearby); }
+    void releaseNearby() { NearbyList().swap(nearby); }
 };
 
 // Draws from a particle's stream at its current draw index, advancing the counter by one.

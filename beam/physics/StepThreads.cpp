@@ -1,6 +1,7 @@
 #include "physics/StepThreads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -47,38 +48,76 @@ void ShareWeights::slowDown(int thread) {
     if (thread >= 0 && static_cast<std::size_t>(thread) < w_.size()) w_[static_cast<std::size_t>(thread)] *= 0.99;
 }
 
-WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    start_.notify_all();
-    for (auto& t : threads_)
-        t.join();
+namespace {
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
 }
 
-void WorkerPool::work(int index) {
-    unsigned long long seen = 0;
-    std::unique_lock lock(mutex_);
+// How long a thread spins before it sleeps: well beyond the main thread's work between two steps
+// and beyond the imbalance of a step, yet short against the gap between runs. (A sleeping worker
+// here took up to half a millisecond to wake.)
+constexpr auto kSpin = std::chrono::milliseconds(1);
+
+// Spins until done() holds or kSpin has passed; whether it holds.
+template <class Done> bool spinUntil(Done done) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
     for (;;) {
-        start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        if (index > workers_) continue;
-        const std::function<void(int)>& job = *job_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            job(index);
-        } catch (...) {
-            error = std::current_exception();
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            spinPause();
         }
-        lock.lock();
-        errors_[static_cast<std::size_t>(index - 1)] = error;
-        if (--pending_ == 0) {
-            lastWorker_ = index;
-            done_.notify_one();
-        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
+}
+
+} // namespace
+
+WorkerPool::~WorkerPool() {
+    stop_.store(true, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    for (auto& w : workers_)
+        w->thread.join();
+}
+
+void WorkerPool::runJob(int index, Worker& w) {
+    try {
+        (*job_)(index);
+    } catch (...) {
+        w.error = std::current_exception();
+    }
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        lastJob_.store(index, std::memory_order_release);
+        lastJob_.notify_one();
+    }
+}
+
+bool WorkerPool::claim(Worker& w, std::uint32_t run) {
+    // Run numbers wrap: c comes before run when the difference, taken as signed, is negative.
+    // Every slot is claimed in every run (those without a job by the caller when it starts the
+    // run, the others before the run can end), so a worker that saw a run late finds it taken.
+    std::uint32_t c = w.claimed.load(std::memory_order_acquire);
+    while (static_cast<std::int32_t>(c - run) < 0)
+        if (w.claimed.compare_exchange_weak(c, run, std::memory_order_acq_rel)) return true;
+    return false;
+}
+
+void WorkerPool::work(int index, Worker& w) {
+    std::uint32_t seen = 0;
+    for (;;) {
+        if (!spinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; }))
+            generation_.wait(seen, std::memory_order_acquire);
+        const std::uint32_t now = generation_.load(std::memory_order_acquire);
+        if (now == seen) continue; // woken without a new run
+        seen = now;
+        if (stop_.load(std::memory_order_relaxed)) return;
+        // a claim means the run is still on, waiting for this job: its fields may be read
+        if (claim(w, now)) runJob(index, w);
     }
 }
 
@@ -87,45 +126,52 @@ int WorkerPool::run(int workers, const std::function<void(int)>& job) {
         job(0);
         return 0;
     }
-    // Workers compute with the caller's rounding and exception settings.
+    // Every job runs with the caller's rounding and exception settings.
     std::fenv_t env;
     std::fegetenv(&env);
     const std::function<void(int)> withEnv = [&](int i) {
         std::fesetenv(&env);
         job(i);
     };
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &withEnv;
-        workers_ = workers;
-        pending_ = workers;
-        lastWorker_ = 0;
-        errors_.assign(static_cast<std::size_t>(std::max(workers, threads())), nullptr);
-        ++generation_;
-        while (threads() < workers) {
-            const int index = threads() + 1;
-            threads_.emplace_back([this, index] { work(index); });
-        }
+    // Every worker is idle here: the previous run ended with the last job's report.
+    job_ = &withEnv;
+    pending_.store(workers, std::memory_order_relaxed);
+    lastJob_.store(0, std::memory_order_relaxed);
+    const std::uint32_t run = generation_.load(std::memory_order_relaxed) + 1;
+    const int started = threads();
+    while (threads() < workers) {
+        workers_.push_back(std::make_unique<Worker>());
+        workers_.back()->claimed.store(run - 1, std::memory_order_relaxed);
     }
-    start_.notify_all();
-    std::exception_ptr mainError;
+    for (int index = 1; index <= threads(); ++index) {
+        Worker& w = *workers_[static_cast<std::size_t>(index - 1)];
+        w.error = nullptr;
+        if (index > workers) w.claimed.store(run, std::memory_order_relaxed); // no job for it
+    }
+    generation_.store(run, std::memory_order_release);
+    for (int index = started + 1; index <= workers; ++index) {
+        Worker& w = *workers_[static_cast<std::size_t>(index - 1)];
+        w.thread = std::thread([this, index, &w] { work(index, w); });
+    }
+    generation_.notify_all();
+    std::exception_ptr error;
     try {
         job(0);
     } catch (...) {
-        mainError = std::current_exception();
+        error = std::current_exception();
     }
-    int last = 0;
-    std::exception_ptr error = mainError;
-    {
-        std::unique_lock lock(mutex_);
-        if (pending_ > 0) {
-            done_.wait(lock, [&] { return pending_ == 0; });
-            last = lastWorker_;
-        }
-        job_ = nullptr;
-        for (int i = 0; i < workers && !error; ++i)
-            error = errors_[static_cast<std::size_t>(i)];
+    const bool othersDone = pending_.load(std::memory_order_acquire) == 0;
+    for (int index = 1; index <= workers; ++index) {
+        Worker& w = *workers_[static_cast<std::size_t>(index - 1)];
+        if (claim(w, run)) runJob(index, w);
     }
+    if (!spinUntil([&] { return lastJob_.load(std::memory_order_acquire) != 0; }))
+        while (lastJob_.load(std::memory_order_acquire) == 0)
+            lastJob_.wait(0, std::memory_order_acquire);
+    const int last = othersDone ? 0 : lastJob_.load(std::memory_order_relaxed);
+    job_ = nullptr;
+    for (int i = 0; i < workers && !error; ++i)
+        error = workers_[static_cast<std::size_t>(i)]->error;
     if (error) std::rethrow_exception(error);
     return last;
 }

@@ -3,12 +3,13 @@
 // threads finish together, the worker threads that run the shares, and the load-balancing log.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -50,7 +51,11 @@ private:
 };
 
 // Worker threads kept waiting between steps. Their floating-point environment is the caller's
-// for every job, so that results do not depend on the thread that computes them.
+// for every job, so that results do not depend on the thread that computes them. A step lasts
+// well under a millisecond, and a thread woken through the kernel may take about as long to run
+// again. So a thread that is done first spins for a while on the next start (a worker) or on the
+// others' completion (the caller) before it sleeps, and the caller, once done with its own job,
+// takes over every job that no worker has begun yet: a sleeping worker delays no step.
 class WorkerPool {
 public:
     WorkerPool() = default;
@@ -58,27 +63,36 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Runs job(i) for i = 1 … workers on the pool's threads (starting the missing ones) and job(0)
-    // on the calling thread, and returns when all have finished: the index of the job that
-    // finished last, 0 when every worker was done before job(0). An exception from a job is
-    // rethrown once all have finished (job 0's first, then the workers' by index).
+    // Runs job(0) on the calling thread and job(i), i = 1 … workers, each once on a pool thread
+    // (starting the missing ones) or on the calling thread after job(0); returns when all have
+    // finished: the index of the job that finished last, 0 when every other job was done before
+    // job(0). An exception from a job is rethrown once all have finished (job 0's first, then the
+    // others' by index).
     int run(int workers, const std::function<void(int)>& job);
     // Threads started so far.
-    int threads() const { return static_cast<int>(threads_.size()); }
+    int threads() const { return static_cast<int>(workers_.size()); }
 
 private:
-    void work(int index);
+    // One per pool thread and its job (index i + 1), each in lines of its own.
+    struct alignas(64) Worker {
+        std::thread thread;
+        std::atomic<std::uint32_t> claimed{0}; // the last run whose job for it was begun
+        std::exception_ptr error;         // written by whoever ran the job
+    };
+    void work(int index, Worker& w);
+    // Begins w's job of `run` unless someone did: false when the run's job was taken already or
+    // the run is over (then its fields may have changed: they are not read).
+    bool claim(Worker& w, std::uint32_t run);
+    void runJob(int index, Worker& w);
 
-    std::mutex mutex_;
-    std::condition_variable start_, done_;
-    std::vector<std::thread> threads_;
-    std::vector<std::exception_ptr> errors_; // per worker, index − 1
+    // Written by the caller before it raises generation_, read by the workers after they see it.
     const std::function<void(int)>* job_ = nullptr;
-    unsigned long long generation_ = 0; // one per run
-    int workers_ = 0;                   // jobs of the current run
-    int pending_ = 0;                   // workers of the current run still working
-    int lastWorker_ = 0;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false}; // read by workers that may have seen a run late
+
+    std::vector<std::unique_ptr<Worker>> workers_;
+    alignas(64) std::atomic<std::uint32_t> generation_{0}; // one per run (and one to stop)
+    alignas(64) std::atomic<int> pending_{0};              // worker jobs of the current run not yet done
+    std::atomic<int> lastJob_{0}; // the worker job that finished the run; 0 while it runs
 };
 
 // The threading of tracking steps: the share weights, the workers and the load-balancing log's

@@ -216,21 +216,24 @@ void trackThread(const ThreadRecord& record) {
     auto& ps = sim.beam.particles;
     for (std::size_t i = record.first; i < record.end; ++i) {
         Particle& p = ps[i];
-        if (!(p.time <= tEnd)) continue;
-        double t0 = std::max(p.time, sim.t);
-        for (int n = 0; t0 < tEnd && p.active(); ++n) {
-            if (n == kMaxAdvancesPerStep) {
-                p.state = ParticleState::Stopped;
-                if (p.cellIndex >= 0) lostParticleIn(p, *p.machine->children[static_cast<std::size_t>(p.cellIndex)]);
-                break;
+        if (p.time <= tEnd) {
+            double t0 = std::max(p.time, sim.t);
+            for (int n = 0; t0 < tEnd && p.active(); ++n) {
+                if (n == kMaxAdvancesPerStep) {
+                    p.state = ParticleState::Stopped;
+                    if (p.cellIndex >= 0)
+                        lostParticleIn(p, *p.machine->children[static_cast<std::size_t>(p.cellIndex)]);
+                    break;
+                }
+                t0 = advanceParticle(p, t0, tEnd, record.index, sim, record.method, record.scattering);
             }
-            t0 = advanceParticle(p, t0, tEnd, record.index, sim, record.method, record.scattering);
+            if (p.active()) {
+                if (record.refresh) nearbyThings(p);
+                if (record.created) decay(p, sim.nDecays, sim.allow, *record.created);
+            }
+            ++count;
         }
-        if (p.active()) {
-            if (record.refresh) nearbyThings(p);
-            if (record.created) decay(p, sim.nDecays, sim.allow, *record.created);
-        }
-        ++count;
+        if (record.fates) record.fates[i] = fateOf(p);
     }
     *record.steps += (count + 7) / 8;
 }
@@ -238,8 +241,8 @@ void trackThread(const ThreadRecord& record) {
 namespace {
 
 // What one thread of a step produces besides its particles: decay products, additions to the
-// shared sums and its particle-step count.
-struct ThreadScratch {
+// shared sums and its particle-step count. A line of its own: threads append to theirs.
+struct alignas(64) ThreadScratch {
     std::vector<Particle> created;
     SumLedger sums;
     std::int64_t steps = 0;
@@ -250,6 +253,7 @@ struct ThreadScratch {
 struct TrackingThreads {
     StepThreads split;
     std::vector<ThreadScratch> scratch;
+    std::vector<ParticleFate> fates;
 };
 
 // Normal steps use the configured threads; synchronous-particle steps never split and keep apart,
@@ -301,6 +305,7 @@ void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, const
         const std::size_t configured = static_cast<std::size_t>(std::max(how.threads, 1));
         if (state.scratch.size() != configured) state.scratch = std::vector<ThreadScratch>(configured);
         const bool decaysOn = decaysAllowed && !sim.decaysOff;
+        state.fates.resize(n);
         ThreadRecord base;
         base.sim = &sim;
         base.method = method;
@@ -318,6 +323,7 @@ void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, const
             record.index = i;
             record.steps = &own.steps;
             record.created = decaysOn ? &own.created : nullptr;
+            record.fates = state.fates.data();
             trackThread(record);
         });
         const std::span<ThreadScratch> threads(state.scratch.data(), static_cast<std::size_t>(used));
@@ -327,30 +333,50 @@ void trackOneStep(Simulation& sim, bool decaysAllowed, TrackMethod method, const
         for (ThreadScratch& s : threads)
             s.sums.apply();
         appendCreated(beam, threads);
+        for (std::size_t i = n; i < beam.active; ++i)
+            state.fates.push_back(fateOf(beam.particles[i]));
+        reorderActive(beam, state.fates);
+    } else {
+        reorderActive(beam);
     }
-    reorderActive(beam);
     sim.t += sim.dt;
     ++sim.steps;
 }
 
+ParticleFate fateOf(const Particle& p) {
+    return p.active() ? ParticleFate::Active
+           : p.state == ParticleState::Decayed ? ParticleFate::Decayed
+                                                : ParticleFate::Inactive;
+}
+
 void reorderActive(Beam& beam) {
+    std::vector<ParticleFate> fates(beam.active);
+    for (std::size_t i = 0; i < fates.size(); ++i)
+        fates[i] = fateOf(beam.particles[i]);
+    reorderActive(beam, fates);
+}
+
+void reorderActive(Beam& beam, std::vector<ParticleFate>& fates) {
     auto& ps = beam.particles;
+    const auto active = [&](std::ptrdiff_t k) { return fates[static_cast<std::size_t>(k)] == ParticleFate::Active; };
     std::ptrdiff_t i = 0, j = static_cast<std::ptrdiff_t>(beam.active) - 1;
     for (;;) {
-        while (i <= j && ps[static_cast<std::size_t>(i)].active()) ++i;
-        while (j >= i && !ps[static_cast<std::size_t>(j)].active()) --j;
+        while (i <= j && active(i)) ++i;
+        while (j >= i && !active(j)) --j;
         if (i >= j) break;
         Particle& pi = ps[static_cast<std::size_t>(i)];
         Particle& pj = ps[static_cast<std::size_t>(j)];
-        if (pi.state == ParticleState::Decayed) {
+        // position j lies behind the active region from now on: its fate is not read again
+        if (fates[static_cast<std::size_t>(i)] == ParticleFate::Decayed) {
             pi = std::move(pj);
             const std::size_t last = ps.size() - 1;
             if (static_cast<std::size_t>(j) != last) pj = std::move(ps[last]);
             ps.pop_back();
-            --j;
         } else {
             std::swap(pi, pj);
         }
+        fates[static_cast<std::size_t>(i)] = ParticleFate::Active;
+        --j;
     }
     beam.active = static_cast<std::size_t>(j + 1);
 }

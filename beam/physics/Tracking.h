@@ -17,12 +17,17 @@ namespace trakona {
 enum class TrackMethod { Normal = 1, Synchronous = 2 };
 
 // What one thread of a step works on (the main thread has index 0).
+// What a step made of a particle, for reordering the beam.
+enum class ParticleFate : std::uint8_t { Active, Inactive, Decayed };
+ParticleFate fateOf(const Particle& p);
+
 struct ThreadRecord {
     Simulation* sim = nullptr;
     std::size_t first = 0, end = 0; // its share of the beam array
     int index = 0;
     std::int64_t* steps = nullptr;  // its particle-step counter
     std::vector<Particle>* created = nullptr; // decay products; null when decays are off
+    ParticleFate* fates = nullptr;            // indexed like the beam array; filled for the share
     TrackMethod method = TrackMethod::Normal;
     bool refresh = false;   // recompute the nearby lists in this step
     bool scattering = true; // random scattering in materials
@@ -79,6 +84,10 @@ void lostParticleIn(Particle& p, MachineCell& cell);
 
 // Moves inactive particles behind the active ones (deleting Decayed ones met on the way).
 void reorderActive(Beam& beam);
+// The same from the fates of the active particles [0, beam.active) instead of their states: the
+// threads that moved the particles record them, so that the reordering reads no particle the
+// next step's threads will write.
+void reorderActive(Beam& beam, std::vector<ParticleFate>& fates);
 
 // The single number a design is judged by (percentage of the initial beam arriving as muons in the
 // energy window, or a penalty in [−2, 0) measuring how close the muons came).

@@ -88,6 +88,9 @@ TEST(StepThreads, WorkersRunTheSharesAndTheWeightsFollowTheLastFinisher) {
     const auto record = [&](int i, Share s) {
         seen[static_cast<std::size_t>(i)] = s;
         ids[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+        // the caller takes over the jobs no worker has begun once its own is done: give the
+        // new workers time to begin theirs
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     EXPECT_EQ(split.run(how, 50, record), 1);
     EXPECT_EQ(seen[0], (Share{0, 50}));
@@ -119,6 +122,27 @@ TEST(StepThreads, WorkersRunTheSharesAndTheWeightsFollowTheLastFinisher) {
     how.threads = 4;
     split.run(how, 250, [](int, Share) {});
     EXPECT_NEAR(split.weights().weights()[0] / split.weights().weights()[2], 1, 0.011);
+}
+
+TEST(StepThreads, EveryJobRunsOnceWhetherAWorkerOrTheCallerTakesIt) {
+    WorkerPool pool;
+    std::vector<std::atomic<int>> runs(4);
+    std::atomic<int> onCaller{0};
+    const auto caller = std::this_thread::get_id();
+    for (int round = 0; round < 300; ++round) {
+        // jobs of varied length, so that workers are sometimes still busy, spinning or asleep
+        const int last = pool.run(3, [&](int i) {
+            ++runs[static_cast<std::size_t>(i)];
+            if (i != 0 && std::this_thread::get_id() == caller) ++onCaller;
+            if ((round + i) % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        });
+        EXPECT_GE(last, 0);
+        EXPECT_LE(last, 3);
+        if (round % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(5)); // workers fall asleep
+    }
+    for (const auto& n : runs)
+        EXPECT_EQ(n.load(), 300);
+    EXPECT_LT(onCaller.load(), 3 * 300); // the workers took part
 }
 
 TEST(StepThreads, AWorkersErrorReachesTheCallerAfterAllHaveFinished) {
