@@ -109,6 +109,7 @@ void rebind(MachineCell& m, int gridDivisions) {
         return;
     }
     m.row = resolveCellType(m.type());
+    m.readGeometry();
     m.component = componentFrame(*m.cell, m.entry);
 }
 

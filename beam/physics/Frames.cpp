@@ -75,13 +75,13 @@ LocalPosition localPosition(const MachineCell& cell, const Vec3& world) {
     LocalPosition p;
     p.local = cell.entry.toLocal(world);
     const double x = p.local.x, y = p.local.y, z = p.local.z;
-    const double theta = cell.number("angle");
+    const double theta = cell.angle;
     if (theta == 0) {
         p.s = z;
         p.r = std::sqrt(x * x + y * y);
         return p;
     }
-    const double rho = cell.number("length") / theta;
+    const double rho = cell.length / theta;
     const double xs = x + rho; // the bend centre lies at local x = −ρ
     p.s = rho > 0 ? rho * std::atan2(z, xs) : -rho * std::atan2(z, -xs);
     p.r = std::sqrt(y * y + std::pow(std::sqrt(z * z + xs * xs) - std::fabs(rho), 2));

@@ -14,7 +14,10 @@ struct Derivative {
     Vec3 du; // (q/m)(E + v × B)
 };
 
-Derivative derivative(const Vec3& x, const Vec3& u, double t, double qm, const FieldSource& field) {
+// Inlined into the steps: called through a reference, the halfway points were stored piece by piece
+// and reloaded whole, which stalled every stage.
+[[gnu::always_inline]] inline Derivative derivative(const Vec3& x, const Vec3& u, double t, double qm,
+                                                   const FieldSource& field) {
     const Vec3 v = velocityOfU(u);
     if (qm == 0) return {v, {}};
     Vec3 e, b;

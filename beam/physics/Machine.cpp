@@ -51,7 +51,15 @@ void LossTotals::clear() {
         total->store(0, std::memory_order_relaxed);
 }
 
-MachineCell::MachineCell(std::shared_ptr<Cell> parsed) : cell(std::move(parsed)) {}
+MachineCell::MachineCell(std::shared_ptr<Cell> parsed) : cell(std::move(parsed)) {
+    readGeometry();
+}
+
+void MachineCell::readGeometry() {
+    length = number("length");
+    angle = number("angle");
+    bore = number("Bore");
+}
 MachineCell::~MachineCell() = default;
 
 std::unique_ptr<MachineCell> mirrorTree(std::shared_ptr<Cell> parsed) {

@@ -17,6 +17,7 @@
 //                into the auto-save file as they are
 //     loss       element: losses counted by the tracker (several threads add at once)
 //     grid       composite: proximity grid over its children
+//     length, angle, bore   the parsed cell's numbers that tracking reads at every advance
 //
 // Simulation::machine is the root composite (shared by the copies of the run record that RF
 // synchronisation tracks with); Particle::machine points to it, Particle::nearby and the proximity
@@ -135,6 +136,9 @@ struct MachineCell {
     RunTimeData rtd;                            // element: sized by its row
     LossTotals loss;                            // element
     std::unique_ptr<ProximityGrid> grid;        // composite
+    // The parsed "length", "angle" and "Bore", which tracking reads at every advance: taken from
+    // the parsed cell when the cell is mirrored, placed or restored (readGeometry).
+    double length = 0, angle = 0, bore = 0;
 
     explicit MachineCell(std::shared_ptr<Cell> parsed);
     ~MachineCell();
@@ -150,6 +154,7 @@ struct MachineCell {
     bool has(std::string_view attr) const { return cell->has(attr); }
     double number(std::string_view attr) const { return cell->number(attr); }
     std::string text(std::string_view attr) const { return cell->text(attr); }
+    void readGeometry();
 };
 
 // Mirrors a parsed tree: one MachineCell per cell, sharing it, with no simulation data yet.

@@ -54,6 +54,7 @@ void placeAndSetUp(MachineCell& m, Simulation& sim, Frame& frame, double& arc, c
         return;
     }
     const Cell& cell = *m.cell;
+    m.readGeometry();
     m.entry = frame;
     m.arc = arc;
     m.component = componentFrame(cell, frame);

@@ -50,7 +50,7 @@ MachineCell* topLevelCell(Particle& p, LocalPosition& where) {
     if (cells.empty()) return nullptr;
     std::size_t i = p.cellIndex < 0 ? 0 : std::min(static_cast<std::size_t>(p.cellIndex), cells.size() - 1);
     where = localPosition(*cells[i], p.pos);
-    while (where.s >= cells[i]->number("length") && i + 1 < cells.size()) where = localPosition(*cells[++i], p.pos);
+    while (where.s >= cells[i]->length && i + 1 < cells.size()) where = localPosition(*cells[++i], p.pos);
     while (where.s < 0 && i > 0) where = localPosition(*cells[--i], p.pos);
     p.cellIndex = static_cast<std::int32_t>(i);
     return cells[i].get();
@@ -102,7 +102,7 @@ double advanceParticle(Particle& p, double t0, double t1, int thread, Simulation
     LocalPosition where;
     MachineCell* top = topLevelCell(p, where);
     if (top) {
-        const double bore = top->number("Bore");
+        const double bore = top->bore;
         if (bore != 0 && where.r > bore) {
             p.state = ParticleState::Stopped;
             p.time = t0;

@@ -13,6 +13,7 @@
 #include "physics/Frames.h"
 #include "physics/Proximity.h"
 #include "physics/Simulation.h"
+#include "physics/Tracking.h"
 #include "physics/tests/SetUpElement.h"
 
 namespace trakona {
@@ -205,9 +206,12 @@ TEST(Simulation, RfPhasesSeeInactiveCellsThatTheGridLeavesOut) {
 
 TEST(Simulation, SolenoidBoxesAreTrimmedAgainstNeighbours) {
     CapturedMessages quiet;
+    registerComponentTypes(); // the real solenoid boxes, whichever tests ran before
     Simulation sim;
-    sim.machine = machineOf({element("S1", "Solenoid", {{"Length", 1}, {"Radius", 0.1}}),
-                             element("S2", "Solenoid", {{"Length", 1}, {"Radius", 0.1}})});
+    const auto coil = [](const char* name) {
+        return element(name, "Solenoid", {{"Length", 1}, {"Radius", 0.1}, {"OuterRadius", 0.2}});
+    };
+    sim.machine = machineOf({coil("S1"), coil("S2")});
     sim.dt = 1e-9; // a margin of 0.3 m would make the boxes overlap
     sim.boundsLoop = 1;
     BLfromcell(sim);
