@@ -10,7 +10,8 @@
 // printed with it.
 //
 //   trakona_tracking_bench [particles=2000] [repeats=3] [large beam=200000]
-//   trakona_tracking_bench track [particles=2000] [threads=1]   (only the tracking, for a profiler)
+//   trakona_tracking_bench track [particles=2000] [threads=1] [load-balance log]
+//                                                 (only the tracking, for a profiler)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,9 +71,10 @@ Simulation referenceBeam(int particles) {
 }
 
 // Tracks the reference beam through the whole channel.
-Run trackChannel(Simulation sim, int threads) {
+Run trackChannel(Simulation sim, int threads, std::FILE* loadBalanceLog = nullptr) {
     StepThreading how;
     how.threads = threads;
+    how.loadBalanceLog = loadBalanceLog;
     Run r;
     const double w0 = wallSeconds(), c0 = cpuSeconds();
     while (sim.beam.active > 0 && sim.t < 4e-8) {
@@ -190,7 +192,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "track") == 0) {
         trakona::setMessageSink([](const std::string&, bool) {});
         const int particles = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-        const Run r = trackChannel(referenceBeam(particles), argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
+        std::FILE* log = argc > 4 ? std::fopen(argv[4], "w") : nullptr;
+        const Run r = trackChannel(referenceBeam(particles), argc > 3 ? std::max(1, std::atoi(argv[3])) : 1, log);
+        if (log) std::fclose(log);
         std::printf("%.3f s wall, %.3f s cpu, %.1f ns per particle-step, score %.17g [load %s]\n", r.wall, r.cpu,
                     nsPerStep(r.cpu, r.particleSteps), r.score, loadAverage().c_str());
         return 0;
@@ -223,7 +227,7 @@ int main(int argc, char** argv) {
 
     Run one, two, floor;
     one.cpu = one.wall = two.wall = floor.cpu = 1e300;
-    double cpuRatio = 1e300; // process cpu time of 2 threads / 1 thread, in the same repeat
+    double twoCpu = 1e300; // the least process cpu time of a 2-thread run
     for (int rep = 0; rep < repeats; ++rep) {
         const Run a = trackChannel(referenceBeam(particles), 1);
         const std::string loadA = loadAverage();
@@ -240,7 +244,7 @@ int main(int argc, char** argv) {
         if (a.cpu < one.cpu) one = a;
         one.wall = std::min(one.wall, a.wall);
         if (b.wall < two.wall) two = b;
-        cpuRatio = std::min(cpuRatio, b.cpu / a.cpu);
+        twoCpu = std::min(twoCpu, b.cpu);
         if (f.cpu / static_cast<double>(f.particleSteps) < floor.cpu / std::max<double>(1, floor.particleSteps))
             floor = f;
     }
@@ -252,6 +256,6 @@ int main(int argc, char** argv) {
     std::printf("speed-up of 2 threads:    %8.2f (wall %.3f s -> %.3f s, best of %d)\n", one.wall / two.wall, one.wall,
                 two.wall, repeats);
     // Without other load the speed-up is at most 2 / this (the threads' extra work and waits).
-    std::printf("cpu time 2 threads / 1:   %8.2f (lowest of %d)\n", cpuRatio, repeats);
+    std::printf("cpu time 2 threads / 1:   %8.2f (best of %d each)\n", twoCpu / one.cpu, repeats);
     return 0;
 }

@@ -1,33 +1,20 @@
 // The particle record moved by the tracker, its states, and draws from its own random stream.
 #pragma once
 
+#include "physics/CacheLinePool.h"
 #include "physics/ParticleTypes.h"
 #include "physics/RandomStream.h"
 #include "physics/Vec3.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace trakona {
 
 struct MachineCell;
 
-// Allocates whole cache lines. Each tracking thread rewrites the nearby lists of its particles at
-// every advance; lists packed two to a line would make the threads invalidate each other's lines
-// (and those of the machine data the allocator placed beside them).
-template <class T> struct CacheLineAllocator {
-    using value_type = T;
-    static constexpr std::size_t kLine = 64;
-    CacheLineAllocator() = default;
-    template <class U> CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
-    static std::size_t bytes(std::size_t n) { return (n * sizeof(T) + kLine - 1) / kLine * kLine; }
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(bytes(n), std::align_val_t(kLine))); }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t(kLine)); }
-    template <class U> bool operator==(const CacheLineAllocator<U>&) const noexcept { return true; }
-};
-
+// Each tracking thread rewrites the nearby lists of its particles at every advance: each list has
+// cache lines of its own.
 using NearbyList = std::vector<MachineCell*, CacheLineAllocator<MachineCell*>>;
 
 enum class ParticleState : std::int32_t {

@@ -1,0 +1,75 @@
+// The cache-line pool: aligned blocks of whole lines that never overlap, reused after release,
+// also when another thread releases them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "physics/CacheLinePool.h"
+
+namespace trakona {
+namespace {
+
+struct Block {
+    unsigned char* at;
+    std::size_t lines;
+};
+
+// Takes blocks of 1 to 6 lines (pooled and not), fills each with its own byte.
+std::vector<Block> takeMany(std::size_t count, unsigned char fill) {
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t lines = 1 + i % 6;
+        auto* at = static_cast<unsigned char*>(takeCacheLines(lines));
+        std::memset(at, fill, lines * kCacheLine);
+        blocks.push_back({at, lines});
+    }
+    return blocks;
+}
+
+void expectAlignedAndApart(std::vector<Block> blocks) {
+    for (const Block& b : blocks)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.at) % kCacheLine, 0u);
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.at < b.at; });
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        ASSERT_LE(blocks[i - 1].at + blocks[i - 1].lines * kCacheLine, blocks[i].at);
+}
+
+TEST(CacheLinePool, BlocksAreWholeAlignedLinesThatNeverOverlap) {
+    // more blocks than one thread keeps, so that blocks go through the shared lists
+    std::vector<Block> mine = takeMany(3000, 1), theirs;
+    std::thread([&] { theirs = takeMany(3000, 2); }).join();
+    for (const Block& b : mine)
+        ASSERT_TRUE(std::all_of(b.at, b.at + b.lines * kCacheLine, [](unsigned char c) { return c == 1; }));
+    std::vector<Block> all = mine;
+    all.insert(all.end(), theirs.begin(), theirs.end());
+    expectAlignedAndApart(all);
+
+    // released by the other thread, then taken again: still apart from the blocks in use
+    std::thread([&] {
+        for (const Block& b : mine)
+            releaseCacheLines(b.at, b.lines);
+    }).join();
+    std::vector<Block> again = takeMany(3000, 3);
+    again.insert(again.end(), theirs.begin(), theirs.end());
+    expectAlignedAndApart(again);
+    for (const Block& b : again)
+        releaseCacheLines(b.at, b.lines);
+}
+
+TEST(CacheLinePool, AVectorKeepsItsElementsThroughGrowthAndCopies) {
+    std::vector<int, CacheLineAllocator<int>> v;
+    for (int i = 0; i < 100; ++i)
+        v.push_back(i);
+    auto copy = v;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.data()) % kCacheLine, 0u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(copy[static_cast<std::size_t>(i)], i);
+}
+
+} // namespace
+} // namespace trakona
