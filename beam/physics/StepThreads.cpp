@@ -59,8 +59,8 @@ inline void spinPause() {
 }
 
 // How long a thread spins before it sleeps: well beyond the main thread's work between two steps
-// and beyond the imbalance of a step, yet short against the gap between runs. (A sleeping worker
-// here took up to half a millisecond to wake.)
+// and beyond the imbalance of a step, yet short against the gap between runs. (A sleeping thread
+// took up to about a millisecond to run again on a 2-core virtual machine.)
 constexpr auto kSpin = std::chrono::milliseconds(1);
 
 // Spins until done() holds or kSpin has passed; whether it holds.

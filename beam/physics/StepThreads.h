@@ -77,7 +77,7 @@ private:
     struct alignas(64) Worker {
         std::thread thread;
         std::atomic<std::uint32_t> claimed{0}; // the last run whose job for it was begun
-        std::exception_ptr error;         // written by whoever ran the job
+        std::exception_ptr error;              // written by whoever ran the job
     };
     void work(int index, Worker& w);
     // Begins w's job of `run` unless someone did: false when the run's job was taken already or
