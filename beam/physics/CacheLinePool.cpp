@@ -10,17 +10,17 @@ namespace trakona {
 
 namespace {
 
-// Blocks of up to this many lines are pooled.
-constexpr std::size_t kPooledLines = 4;
-// Lines carved at a time into blocks of one size.
-constexpr std::size_t kChunkLines = 1024;
+// Blocks of up to this many pairs are pooled.
+constexpr std::size_t kPooledPairs = 4;
+// Pairs carved at a time into blocks of one size.
+constexpr std::size_t kChunkPairs = 512;
 // Free blocks a thread moves to or from the shared lists at a time. One thread may free many
 // blocks another took (the main thread deletes the decay products the workers made); a thread
 // keeps at most twice this many of a size.
 constexpr std::size_t kBatch = 256;
 
-struct alignas(kCacheLine) Line {
-    unsigned char bytes[kCacheLine];
+struct alignas(kLinePair) Pair {
+    unsigned char bytes[kLinePair];
 };
 
 // A free block holds the next free block of its size.
@@ -54,8 +54,8 @@ struct FreeList {
 // the blocks that threads handed back.
 struct Shared {
     std::mutex mutex;
-    std::vector<std::unique_ptr<Line[]>> chunks;
-    std::array<FreeList, kPooledLines> spare;
+    std::vector<std::unique_ptr<Pair[]>> chunks;
+    std::array<FreeList, kPooledPairs> spare;
 };
 
 Shared& shared() {
@@ -63,56 +63,56 @@ Shared& shared() {
     return *s;
 }
 
-// A thread's free blocks by size (lines − 1), handed back when the thread ends.
+// A thread's free blocks by size (pairs − 1), handed back when the thread ends.
 struct ThreadLists {
-    std::array<FreeList, kPooledLines> lists;
+    std::array<FreeList, kPooledPairs> lists;
 
     ~ThreadLists() {
         Shared& s = shared();
         std::lock_guard lock(s.mutex);
-        for (std::size_t i = 0; i < kPooledLines; ++i)
+        for (std::size_t i = 0; i < kPooledPairs; ++i)
             lists[i].move(s.spare[i], lists[i].count);
     }
 };
 thread_local ThreadLists own;
 
-void refill(FreeList& list, std::size_t lines) {
+void refill(FreeList& list, std::size_t pairs) {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
-    FreeList& spare = s.spare[lines - 1];
+    FreeList& spare = s.spare[pairs - 1];
     if (spare.head) {
         spare.move(list, kBatch);
         return;
     }
-    s.chunks.push_back(std::make_unique<Line[]>(kChunkLines));
-    Line* chunk = s.chunks.back().get();
-    for (std::size_t i = 0; i + lines <= kChunkLines; i += lines)
+    s.chunks.push_back(std::make_unique<Pair[]>(kChunkPairs));
+    Pair* chunk = s.chunks.back().get();
+    for (std::size_t i = 0; i + pairs <= kChunkPairs; i += pairs)
         list.push(reinterpret_cast<FreeBlock*>(chunk + i));
 }
 
 } // namespace
 
-void* takeCacheLines(std::size_t lines) {
-    if (lines == 0) lines = 1;
-    if (lines > kPooledLines) return ::operator new(lines * kCacheLine, std::align_val_t(kCacheLine));
-    FreeList& list = own.lists[lines - 1];
-    if (!list.head) refill(list, lines);
+void* takeLinePairs(std::size_t pairs) {
+    if (pairs == 0) pairs = 1;
+    if (pairs > kPooledPairs) return ::operator new(pairs * kLinePair, std::align_val_t(kLinePair));
+    FreeList& list = own.lists[pairs - 1];
+    if (!list.head) refill(list, pairs);
     return list.pop();
 }
 
-void releaseCacheLines(void* block, std::size_t lines) noexcept {
+void releaseLinePairs(void* block, std::size_t pairs) noexcept {
     if (!block) return;
-    if (lines == 0) lines = 1;
-    if (lines > kPooledLines) {
-        ::operator delete(block, std::align_val_t(kCacheLine));
+    if (pairs == 0) pairs = 1;
+    if (pairs > kPooledPairs) {
+        ::operator delete(block, std::align_val_t(kLinePair));
         return;
     }
-    FreeList& list = own.lists[lines - 1];
+    FreeList& list = own.lists[pairs - 1];
     list.push(static_cast<FreeBlock*>(block));
     if (list.count > 2 * kBatch) {
         Shared& s = shared();
         std::lock_guard lock(s.mutex);
-        list.move(s.spare[lines - 1], kBatch);
+        list.move(s.spare[pairs - 1], kBatch);
     }
 }
 

@@ -1,4 +1,4 @@
-// The cache-line pool: aligned blocks of whole lines that never overlap, reused after release,
+// The line-pair pool: aligned blocks of whole line pairs that never overlap, reused after release,
 // also when another thread releases them.
 #include <gtest/gtest.h>
 
@@ -16,35 +16,35 @@ namespace {
 
 struct Block {
     unsigned char* at;
-    std::size_t lines;
+    std::size_t pairs;
 };
 
-// Takes blocks of 1 to 6 lines (pooled and not), fills each with its own byte.
+// Takes blocks of 1 to 6 pairs (pooled and not), fills each with its own byte.
 std::vector<Block> takeMany(std::size_t count, unsigned char fill) {
     std::vector<Block> blocks;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t lines = 1 + i % 6;
-        auto* at = static_cast<unsigned char*>(takeCacheLines(lines));
-        std::memset(at, fill, lines * kCacheLine);
-        blocks.push_back({at, lines});
+        const std::size_t pairs = 1 + i % 6;
+        auto* at = static_cast<unsigned char*>(takeLinePairs(pairs));
+        std::memset(at, fill, pairs * kLinePair);
+        blocks.push_back({at, pairs});
     }
     return blocks;
 }
 
 void expectAlignedAndApart(std::vector<Block> blocks) {
     for (const Block& b : blocks)
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.at) % kCacheLine, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.at) % kLinePair, 0u);
     std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.at < b.at; });
     for (std::size_t i = 1; i < blocks.size(); ++i)
-        ASSERT_LE(blocks[i - 1].at + blocks[i - 1].lines * kCacheLine, blocks[i].at);
+        ASSERT_LE(blocks[i - 1].at + blocks[i - 1].pairs * kLinePair, blocks[i].at);
 }
 
-TEST(CacheLinePool, BlocksAreWholeAlignedLinesThatNeverOverlap) {
+TEST(CacheLinePool, BlocksAreWholeAlignedPairsThatNeverOverlap) {
     // more blocks than one thread keeps, so that blocks go through the shared lists
     std::vector<Block> mine = takeMany(3000, 1), theirs;
     std::thread([&] { theirs = takeMany(3000, 2); }).join();
     for (const Block& b : mine)
-        ASSERT_TRUE(std::all_of(b.at, b.at + b.lines * kCacheLine, [](unsigned char c) { return c == 1; }));
+        ASSERT_TRUE(std::all_of(b.at, b.at + b.pairs * kLinePair, [](unsigned char c) { return c == 1; }));
     std::vector<Block> all = mine;
     all.insert(all.end(), theirs.begin(), theirs.end());
     expectAlignedAndApart(all);
@@ -52,13 +52,13 @@ TEST(CacheLinePool, BlocksAreWholeAlignedLinesThatNeverOverlap) {
     // released by the other thread, then taken again: still apart from the blocks in use
     std::thread([&] {
         for (const Block& b : mine)
-            releaseCacheLines(b.at, b.lines);
+            releaseLinePairs(b.at, b.pairs);
     }).join();
     std::vector<Block> again = takeMany(3000, 3);
     again.insert(again.end(), theirs.begin(), theirs.end());
     expectAlignedAndApart(again);
     for (const Block& b : again)
-        releaseCacheLines(b.at, b.lines);
+        releaseLinePairs(b.at, b.pairs);
 }
 
 TEST(CacheLinePool, AVectorKeepsItsElementsThroughGrowthAndCopies) {
@@ -66,7 +66,7 @@ TEST(CacheLinePool, AVectorKeepsItsElementsThroughGrowthAndCopies) {
     for (int i = 0; i < 100; ++i)
         v.push_back(i);
     auto copy = v;
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.data()) % kCacheLine, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.data()) % kLinePair, 0u);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(copy[static_cast<std::size_t>(i)], i);
 }
