@@ -230,5 +230,5 @@ TEST(IndividualObject, NewIndividualHasZeroCountsAndRecyclerClass) {
     EXPECT_EQ(individual.uoindsOld.uoi32RatchetMutationsPerGenome, 0);
     EXPECT_EQ(individual.uoindsNew.uoi32BackgroundMutationsPerGenome, 0);
     EXPECT_EQ(individual.i32GetInoClassEnumID(), 1);
-    EXPECT_EQ(sizeof(M317IndFemale), 80u); // with the row of parents within the 90 bytes per individual
+    EXPECT_EQ(sizeof(M317IndFemale), 64u); // one cache line
 }
