@@ -244,6 +244,11 @@ struct SReproduction {
     // Interrupt checks that will not be due (counted here instead of in the controller's counters,
     // which voiStore() brings up to date), and their number at the last voiLoad() or voiStore().
     std::int64_t uoi64QuietChecks = 0;
+    // The daughters of the parent that reproduced last in the order they were made (so the new list
+    // holds them last to first), when there were at most i32FamilyPlaces of them: the walk then
+    // actualises them from here, in a loop of known length, instead of following their links.
+    static constexpr std::int32_t i32FamilyPlaces = 8;
+    EIndividual* uoappFamily[i32FamilyPlaces];
     std::int64_t uoi64QuietChecksStored = 0;
 
     void voiLoad() {
@@ -383,6 +388,7 @@ struct SReproduction {
             while (++uoi32Cloned <= uoi32ToClone) {
                 M317IndFemale* daughter = inoDaughterAfter(parent);
                 ppindDaughter = daughter;
+                if (uoi32Cloned <= i32FamilyPlaces) uoappFamily[uoi32Cloned - 1] = daughter;
                 double w = motherFitness;
                 std::int32_t ratchet = counts.uoi32RatchetMutationsPerGenome;
                 std::int32_t background = counts.uoi32BackgroundMutationsPerGenome;
@@ -523,15 +529,24 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
             ++eProgressInd;
             voiCheckInterrupts(&reproduction);
-            EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
-            if (daughter != following) {
+            // The parent's daughters now stand between the tail and the following parent, the last
+            // one made first; all but the first one made are final, and so is the tail before them.
+            const std::int32_t daughters = reproduction.uoi32ToClone;
+            if (daughters > 0) {
                 if (tail != first) voiActualizeNewborn(tail, row, &reproduction);
-                while (daughter->poindsNew.ppinoNextIndividual != following) {
-                    EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                    voiActualizeNewborn(daughter, row, &reproduction);
-                    daughter = next;
+                if (daughters <= SReproduction::i32FamilyPlaces) {
+                    for (std::int32_t i = daughters - 1; i > 0; --i)
+                        voiActualizeNewborn(reproduction.uoappFamily[i], row, &reproduction);
+                    tail = reproduction.uoappFamily[0];
+                } else {
+                    EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
+                    while (daughter->poindsNew.ppinoNextIndividual != following) {
+                        EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
+                        voiActualizeNewborn(daughter, row, &reproduction);
+                        daughter = next;
+                    }
+                    tail = daughter;
                 }
-                tail = daughter;
             }
             parent = following;
         }
