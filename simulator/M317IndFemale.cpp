@@ -250,6 +250,9 @@ struct SReproduction {
     static constexpr std::int32_t i32FamilyPlaces = 8;
     EIndividual* uoappFamily[i32FamilyPlaces];
     std::int64_t uoi64QuietChecksStored = 0;
+    // Parents reproduced since the last store: the controller's count of computed individuals and
+    // the progress counter are brought up to date when the globals are.
+    std::int32_t uoi32ParentsNotCounted = 0;
 
     void voiLoad() {
         uorndRandom = eRandom;
@@ -308,6 +311,11 @@ struct SReproduction {
         ceo.uoi32IndividualsSinceInterruptCheckFast += passed;
         ceo.uoi32IndividualsSinceInterruptCheckSlow += passed;
         uoi64QuietChecksStored = uoi64QuietChecks;
+        // The count is a whole number of individuals (exact in a double), so adding them at once
+        // gives what adding one at a time did.
+        ceo.uof64IndividualsComputedDuringThisSingleRun += uoi32ParentsNotCounted;
+        eProgressInd += uoi32ParentsNotCounted;
+        uoi32ParentsNotCounted = 0;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
             ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
@@ -518,7 +526,6 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
         else
             voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
-        SController& ceo = eCEO;
         while (parent != last) {
             EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
             if (ahead)
@@ -526,8 +533,7 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             else if (following != last)
                 voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
             reproduction.voiReproduce(static_cast<M317IndFemale*>(parent));
-            ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
-            ++eProgressInd;
+            ++reproduction.uoi32ParentsNotCounted;
             voiCheckInterrupts(&reproduction);
             // The parent's daughters now stand between the tail and the following parent, the last
             // one made first; all but the first one made are final, and so is the tail before them.
