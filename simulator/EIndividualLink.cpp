@@ -46,8 +46,8 @@ struct SSlotPool {
         booReserved = true;
         for (std::size_t size = uoLargestRange; size >= uoSmallestRange; size /= 2) {
             // One chunk more than needed, so that the range can start on a huge-page boundary.
-            void* area = mmap(nullptr, size + uoChunkBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                              -1, 0);
+            void* area = mmap(nullptr, size + uoChunkBytes, PROT_NONE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             if (area == MAP_FAILED) continue;
             const std::uintptr_t start = std::uintptr_t(area);
             const std::uintptr_t aligned = (start + uoChunkBytes - 1) & ~std::uintptr_t(uoChunkBytes - 1);

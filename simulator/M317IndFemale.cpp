@@ -17,7 +17,6 @@
 #include <limits>
 #include <new>
 
-
 M317IndFemale* M317IndFemale::lpinoDaughter = nullptr;
 double M317IndFemale::lof64NewIndividualsFitness = 0.0;
 std::int32_t M317IndFemale::loi32NewMutationsAdded = 0;
@@ -244,12 +243,12 @@ struct SReproduction {
     // Interrupt checks that will not be due (counted here instead of in the controller's counters,
     // which voiStore() brings up to date), and their number at the last voiLoad() or voiStore().
     std::int64_t uoi64QuietChecks = 0;
+    std::int64_t uoi64QuietChecksStored = 0;
     // The daughters of the parent that reproduced last in the order they were made (so the new list
     // holds them last to first), when there were at most i32FamilyPlaces of them: the walk then
     // actualises them from here, in a loop of known length, instead of following their links.
     static constexpr std::int32_t i32FamilyPlaces = 8;
     EIndividual* uoappFamily[i32FamilyPlaces];
-    std::int64_t uoi64QuietChecksStored = 0;
     // Parents reproduced since the last store: the controller's count of computed individuals and
     // the progress counter are brought up to date when the globals are.
     std::int32_t uoi32ParentsNotCounted = 0;
