@@ -2,6 +2,7 @@
 // generation being read, the new state to the generation being built.
 #pragma once
 
+#include "EIndividualLink.h"
 #include "SIntelligentObject.h"
 
 #include <cstdint>
@@ -9,21 +10,22 @@
 
 class EIndividual;
 
-// One generation's view of an individual. Without the padding after the birth date (4-byte
-// alignment): the individual is the engine's most numerous object, and 8 bytes less per object
-// pay for the row of parents that the generation step walks by.
-struct [[gnu::packed, gnu::aligned(4)]] EIndividualState {
-    EIndividual* ppinoNextIndividual = nullptr;
-    EIndividual* ppinoPreviousIndividual = nullptr;
+// One generation's view of an individual: 20 bytes, 32-bit links and no padding after the birth
+// date (4-byte alignment). The individual is the engine's most numerous object: both views and the
+// mutation counts of the ratchet simulator fit one 64-byte cache line.
+struct [[gnu::aligned(4)]] EIndividualState {
+    EIndividualLink ppinoNextIndividual;
+    EIndividualLink ppinoPreviousIndividual;
     int32_t podatBirthdate = 0;
-    double pof64Fitness = 0.0;
+    [[gnu::packed]] double pof64Fitness = 0.0;
 };
+static_assert(sizeof(EIndividualState) == 20);
 
 class EIndividual : public SIntelligentObject {
 public:
     static constexpr int32_t i32ClassEnumID = 12;
     EIndividual() = default;
-    ~EIndividual() override = default;
+    ~EIndividual() override { EIndividualLink::voiForget(this); }
 
     using SIntelligentObject::inoLowerInsertAfter;
     using SIntelligentObject::inoNeighbourInsertAfter;

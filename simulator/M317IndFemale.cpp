@@ -17,8 +17,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 M317IndFemale* M317IndFemale::lpinoDaughter = nullptr;
 double M317IndFemale::lof64NewIndividualsFitness = 0.0;
 std::int32_t M317IndFemale::loi32NewMutationsAdded = 0;
@@ -30,69 +28,22 @@ M317PopHumanMito* M317IndFemale::lpinoPopulation = nullptr;
 
 namespace {
 
-// ---- Slot pool for individuals. Slots are never returned to the system: the recycler keeps the
-// ---- objects for reuse anyway, and deleted ones are handed out again by the pool.
+// Individuals live in the slots of the link range (one cache line each), except under
+// AddressSanitizer, which then watches every object.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool booUsePool = false; // let AddressSanitizer watch every object
+constexpr bool booUseSlots = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool booUsePool = false;
+constexpr bool booUseSlots = false;
 #else
-constexpr bool booUsePool = true;
+constexpr bool booUseSlots = true;
 #endif
 #else
-constexpr bool booUsePool = true;
+constexpr bool booUseSlots = true;
 #endif
 
-// Linux's synchronous huge-page remapping of a range (kernel 6.1 on; older headers lack the name).
-#ifdef MADV_COLLAPSE
-constexpr int i32AdviceCollapse = MADV_COLLAPSE;
-#else
-constexpr int i32AdviceCollapse = 25;
-#endif
-
-struct SFreeSlot {
-    SFreeSlot* ppNext;
-};
-
-// Trivially destructible, so it outlives every object deleted during process exit. Slots come in
-// chunks of one huge page (2 MB, aligned). The walk over a population visits its individuals in an
-// order unrelated to their addresses, so with small pages nearly every visit also misses the
-// translation buffer; a chunk whose slots have all been handed out (so all its pages are in use) is
-// asked to be remapped as one huge page. The resident memory stays the same; a kernel that does not
-// remap just leaves the small pages.
-struct SIndividualPool {
-    static constexpr std::size_t uoChunkBytes = std::size_t(2) << 20;
-    SFreeSlot* ppFree = nullptr;
-    char* ppChunk = nullptr;
-    char* ppCursor = nullptr;
-    char* ppEnd = nullptr;
-
-    void* allocate() {
-        if (ppFree) {
-            SFreeSlot* slot = ppFree;
-            ppFree = slot->ppNext;
-            return slot;
-        }
-        if (ppCursor == ppEnd) {
-            if (ppChunk) madvise(ppChunk, uoChunkBytes, i32AdviceCollapse);
-            ppChunk = static_cast<char*>(std::aligned_alloc(uoChunkBytes, uoChunkBytes));
-            if (!ppChunk) throw std::bad_alloc();
-            ppCursor = ppChunk;
-            ppEnd = ppCursor + uoChunkBytes / sizeof(M317IndFemale) * sizeof(M317IndFemale);
-        }
-        void* slot = ppCursor;
-        ppCursor += sizeof(M317IndFemale);
-        return slot;
-    }
-    void release(void* object) {
-        SFreeSlot* slot = static_cast<SFreeSlot*>(object);
-        slot->ppNext = ppFree;
-        ppFree = slot;
-    }
-};
-
-constinit SIndividualPool mopoolIndividuals;
+static_assert(sizeof(M317IndFemale) == EIndividualLink::uoSlotBytes,
+              "an individual of the ratchet simulator fills exactly one slot (one cache line)");
 
 // exp(-mean) of the last mean seen at one call site. Many consecutive draws share a mean (the
 // mutation rates always, parents often), and exp gives the same value for the same argument, so
@@ -152,17 +103,16 @@ inline std::int32_t i32AddWrapping(std::int32_t a, std::int32_t b) {
 } // namespace
 
 void* M317IndFemale::operator new(std::size_t size) {
-    if (!booUsePool || size != sizeof(M317IndFemale)) return ::operator new(size);
-    return mopoolIndividuals.allocate();
+    if (booUseSlots && size == EIndividualLink::uoSlotBytes)
+        if (void* slot = EIndividualLink::pSlotAllocate()) return slot;
+    return ::operator new(size);
 }
 
 void M317IndFemale::operator delete(void* object) noexcept {
-    if (!object) return;
-    if (!booUsePool) {
+    if (EIndividualLink::booInSlotRange(object))
+        EIndividualLink::voiSlotRelease(object);
+    else
         ::operator delete(object);
-        return;
-    }
-    mopoolIndividuals.release(object);
 }
 
 M317IndFemale::M317IndFemale() : uoindsOld{0, 0}, uoindsNew{0, 0} {}
@@ -294,6 +244,14 @@ struct SReproduction {
     // which voiStore() brings up to date), and their number at the last voiLoad() or voiStore().
     std::int64_t uoi64QuietChecks = 0;
     std::int64_t uoi64QuietChecksStored = 0;
+    // The daughters of the parent that reproduced last in the order they were made (so the new list
+    // holds them last to first), when there were at most i32FamilyPlaces of them: the walk then
+    // actualises them from here, in a loop of known length, instead of following their links.
+    static constexpr std::int32_t i32FamilyPlaces = 8;
+    EIndividual* uoappFamily[i32FamilyPlaces];
+    // Parents reproduced since the last store: the controller's count of computed individuals and
+    // the progress counter are brought up to date when the globals are.
+    std::int32_t uoi32ParentsNotCounted = 0;
 
     void voiLoad() {
         uorndRandom = eRandom;
@@ -352,6 +310,11 @@ struct SReproduction {
         ceo.uoi32IndividualsSinceInterruptCheckFast += passed;
         ceo.uoi32IndividualsSinceInterruptCheckSlow += passed;
         uoi64QuietChecksStored = uoi64QuietChecks;
+        // The count is a whole number of individuals (exact in a double), so adding them at once
+        // gives what adding one at a time did.
+        ceo.uof64IndividualsComputedDuringThisSingleRun += uoi32ParentsNotCounted;
+        eProgressInd += uoi32ParentsNotCounted;
+        uoi32ParentsNotCounted = 0;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
             ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
@@ -392,11 +355,13 @@ struct SReproduction {
         } else {
             daughter = new M317IndFemale;
         }
-        EIndividual* next = mother->poindsNew.ppinoNextIndividual;
+        // The links are copied as they are where they stay the same.
+        const EIndividualLink next = mother->poindsNew.ppinoNextIndividual;
+        const EIndividualLink self = daughter;
         daughter->poindsNew.ppinoPreviousIndividual = mother;
         daughter->poindsNew.ppinoNextIndividual = next;
-        next->poindsNew.ppinoPreviousIndividual = daughter;
-        mother->poindsNew.ppinoNextIndividual = daughter;
+        next->poindsNew.ppinoPreviousIndividual = self;
+        mother->poindsNew.ppinoNextIndividual = self;
         daughter->poindsNew.podatBirthdate = uodatBirthdate;
         ++uoi32Individuals;
         return daughter;
@@ -404,8 +369,8 @@ struct SReproduction {
 
     // The parent leaves the new list for heap 1 (as voiRemoveToHeap).
     void voiRemoveToHeap(M317IndFemale* parent) {
-        EIndividual* previous = parent->poindsNew.ppinoPreviousIndividual;
-        EIndividual* next = parent->poindsNew.ppinoNextIndividual;
+        const EIndividualLink previous = parent->poindsNew.ppinoPreviousIndividual;
+        const EIndividualLink next = parent->poindsNew.ppinoNextIndividual;
         next->poindsNew.ppinoPreviousIndividual = previous;
         previous->poindsNew.ppinoNextIndividual = next;
         --uoi32Individuals;
@@ -430,6 +395,7 @@ struct SReproduction {
             while (++uoi32Cloned <= uoi32ToClone) {
                 M317IndFemale* daughter = inoDaughterAfter(parent);
                 ppindDaughter = daughter;
+                if (uoi32Cloned <= i32FamilyPlaces) uoappFamily[uoi32Cloned - 1] = daughter;
                 double w = motherFitness;
                 std::int32_t ratchet = counts.uoi32RatchetMutationsPerGenome;
                 std::int32_t background = counts.uoi32BackgroundMutationsPerGenome;
@@ -489,11 +455,10 @@ inline void voiCheckInterrupts(SReproduction* reproduction) {
     if (reproduction) reproduction->voiLoad();
 }
 
-// Both cache lines an individual may span. May be asked for null (past the row's end): a prefetch
-// never faults, and the second address is computed as a number.
+// The cache line of an individual (it fills one slot). May be asked for null (past the row's end):
+// a prefetch never faults.
 inline void voiPrefetchIndividual(const EIndividual* individual) {
     __builtin_prefetch(individual);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(individual) + 64));
 }
 
 // How many parents ahead the walk asks for, when it knows them from the population's row.
@@ -560,7 +525,6 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
         else
             voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
-        SController& ceo = eCEO;
         while (parent != last) {
             EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
             if (ahead)
@@ -568,18 +532,26 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             else if (following != last)
                 voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
             reproduction.voiReproduce(static_cast<M317IndFemale*>(parent));
-            ceo.uof64IndividualsComputedDuringThisSingleRun += 1.0;
-            ++eProgressInd;
+            ++reproduction.uoi32ParentsNotCounted;
             voiCheckInterrupts(&reproduction);
-            EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
-            if (daughter != following) {
+            // The parent's daughters now stand between the tail and the following parent, the last
+            // one made first; all but the first one made are final, and so is the tail before them.
+            const std::int32_t daughters = reproduction.uoi32ToClone;
+            if (daughters > 0) {
                 if (tail != first) voiActualizeNewborn(tail, row, &reproduction);
-                while (daughter->poindsNew.ppinoNextIndividual != following) {
-                    EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                    voiActualizeNewborn(daughter, row, &reproduction);
-                    daughter = next;
+                if (daughters <= SReproduction::i32FamilyPlaces) {
+                    for (std::int32_t i = daughters - 1; i > 0; --i)
+                        voiActualizeNewborn(reproduction.uoappFamily[i], row, &reproduction);
+                    tail = reproduction.uoappFamily[0];
+                } else {
+                    EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
+                    while (daughter->poindsNew.ppinoNextIndividual != following) {
+                        EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
+                        voiActualizeNewborn(daughter, row, &reproduction);
+                        daughter = next;
+                    }
+                    tail = daughter;
                 }
-                tail = daughter;
             }
             parent = following;
         }

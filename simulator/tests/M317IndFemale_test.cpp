@@ -205,6 +205,44 @@ TEST_F(IndividualTest, InterruptChecksOfAGenerationFallWhereTheyAreDue) {
     ceo.uoi32PrefSlowInterruptIntervall = slowBefore;
 }
 
+TEST_F(IndividualTest, AGenerationLeavesItsNewbornsActualisedInListOrder) {
+    // Families of every size: none (fitness 0), small ones, and from fitness 40 on more daughters
+    // than the walk keeps at hand, so that it follows their links. After each generation the old
+    // list is the new list in both directions and every member's old state is its new state; at the
+    // end the row holds the members in list order for the next generation.
+    RunInputs in;
+    in.Ur = 0.3;
+    voiSetInputs(in);
+    for (double fitness : {1.0, 0.0, 40.0, 2.0, 0.5, 12.0, 0.0, 60.0, 3.0, 1.0, 7.0})
+        parent(fitness, 0, 0);
+    for (int generation = 0; generation < 2; ++generation) {
+        M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = generation == 0 ? 1.0 : 0.05;
+        M317IndFemale::voiReproduceGeneration(*uoPopulation);
+        const std::vector<M317IndFemale*> members = newList();
+        ASSERT_GT(members.size(), 40u);
+        EIndividual* previous = &uoPopulation->uoindInternalFirst;
+        for (M317IndFemale* member : members) {
+            ASSERT_EQ(copyOf(previous->poindsOld.ppinoNextIndividual), member);
+            ASSERT_EQ(copyOf(member->poindsOld.ppinoPreviousIndividual), previous);
+            EXPECT_EQ(copyOf(member->poindsOld.ppinoNextIndividual), copyOf(member->poindsNew.ppinoNextIndividual));
+            EXPECT_EQ(copyOf(member->poindsOld.podatBirthdate), copyOf(member->poindsNew.podatBirthdate));
+            EXPECT_EQ(copyOf(member->poindsOld.pof64Fitness), copyOf(member->poindsNew.pof64Fitness));
+            EXPECT_EQ(member->uoindsOld.uoi32RatchetMutationsPerGenome, member->uoindsNew.uoi32RatchetMutationsPerGenome);
+            previous = member;
+        }
+        EXPECT_EQ(copyOf(previous->poindsOld.ppinoNextIndividual), &uoPopulation->uoindInternalLast);
+        EXPECT_EQ(copyOf(uoPopulation->uoindInternalLast.poindsOld.ppinoPreviousIndividual), previous);
+        if (generation == 0) continue;
+        // The row as the next generation would read it.
+        M317ParentRow& row = uoPopulation->uorowParents;
+        row.voiStartGeneration(std::int32_t(members.size()), std::int32_t(members.size()));
+        ASSERT_TRUE(row.booHasParents()) << generation;
+        for (M317IndFemale* member : members)
+            ASSERT_EQ(row.inoNextParent(), member);
+        EXPECT_EQ(row.inoNextParent(), nullptr);
+    }
+}
+
 TEST(IndividualFitness, FactorOfNMutations) {
     struct Case {
         double s;
@@ -230,5 +268,5 @@ TEST(IndividualObject, NewIndividualHasZeroCountsAndRecyclerClass) {
     EXPECT_EQ(individual.uoindsOld.uoi32RatchetMutationsPerGenome, 0);
     EXPECT_EQ(individual.uoindsNew.uoi32BackgroundMutationsPerGenome, 0);
     EXPECT_EQ(individual.i32GetInoClassEnumID(), 1);
-    EXPECT_EQ(sizeof(M317IndFemale), 80u); // with the row of parents within the 90 bytes per individual
+    EXPECT_EQ(sizeof(M317IndFemale), 64u); // one cache line
 }
