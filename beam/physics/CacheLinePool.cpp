@@ -1,6 +1,8 @@
 #include "physics/CacheLinePool.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,30 +25,37 @@ struct alignas(kLinePair) Pair {
     unsigned char bytes[kLinePair];
 };
 
-// A free block holds the next free block of its size.
-struct FreeBlock {
-    FreeBlock* next;
-};
-
+// Free blocks of one size, the lowest address taken first: a beam built in particle order gets
+// its particles' lists in address order, whatever order earlier runs freed them in, so each
+// tracking thread's share keeps to its own stretch of memory. (Lists of the two threads' particles
+// interleaved block by block made two threads use up to a quarter more CPU time: the cores'
+// prefetchers fetch beyond a line's neighbour.)
 struct FreeList {
-    FreeBlock* head = nullptr;
-    std::size_t count = 0;
+    std::vector<void*> heap; // a min-heap of addresses
 
-    void push(FreeBlock* b) {
-        b->next = head;
-        head = b;
-        ++count;
+    bool empty() const { return heap.empty(); }
+    std::size_t size() const { return heap.size(); }
+    void push(void* b) {
+        heap.push_back(b);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
     }
-    FreeBlock* pop() {
-        FreeBlock* b = head;
-        head = b->next;
-        --count;
+    void* pop() {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        void* b = heap.back();
+        heap.pop_back();
         return b;
     }
-    // Moves n blocks (at most all) to `to`.
-    void move(FreeList& to, std::size_t n) {
-        while (n-- > 0 && head)
+    // Moves the n lowest blocks (at most all) to `to`.
+    void moveLowest(FreeList& to, std::size_t n) {
+        while (n-- > 0 && !heap.empty())
             to.push(pop());
+    }
+    // Moves n blocks (at most all) to `to`: the heap's last entries, so that the rest stays a heap.
+    void move(FreeList& to, std::size_t n) {
+        n = std::min(n, heap.size());
+        for (std::size_t i = heap.size() - n; i < heap.size(); ++i)
+            to.push(heap[i]);
+        heap.resize(heap.size() - n);
     }
 };
 
@@ -63,6 +72,10 @@ Shared& shared() {
     return *s;
 }
 
+// Set once the thread's lists are gone: blocks released later (by objects destroyed at thread or
+// program exit) go to the shared lists.
+thread_local bool ownListsGone = false;
+
 // A thread's free blocks by size (pairs − 1), handed back when the thread ends.
 struct ThreadLists {
     std::array<FreeList, kPooledPairs> lists;
@@ -71,7 +84,8 @@ struct ThreadLists {
         Shared& s = shared();
         std::lock_guard lock(s.mutex);
         for (std::size_t i = 0; i < kPooledPairs; ++i)
-            lists[i].move(s.spare[i], lists[i].count);
+            lists[i].move(s.spare[i], lists[i].size());
+        ownListsGone = true;
     }
 };
 thread_local ThreadLists own;
@@ -80,14 +94,14 @@ void refill(FreeList& list, std::size_t pairs) {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     FreeList& spare = s.spare[pairs - 1];
-    if (spare.head) {
-        spare.move(list, kBatch);
+    if (!spare.empty()) {
+        spare.moveLowest(list, kBatch);
         return;
     }
     s.chunks.push_back(std::make_unique<Pair[]>(kChunkPairs));
     Pair* chunk = s.chunks.back().get();
     for (std::size_t i = 0; i + pairs <= kChunkPairs; i += pairs)
-        list.push(reinterpret_cast<FreeBlock*>(chunk + i));
+        list.push(chunk + i);
 }
 
 } // namespace
@@ -95,8 +109,17 @@ void refill(FreeList& list, std::size_t pairs) {
 void* takeLinePairs(std::size_t pairs) {
     if (pairs == 0) pairs = 1;
     if (pairs > kPooledPairs) return ::operator new(pairs * kLinePair, std::align_val_t(kLinePair));
+    if (ownListsGone) {
+        FreeList late;
+        refill(late, pairs);
+        void* b = late.pop();
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        late.move(s.spare[pairs - 1], late.size());
+        return b;
+    }
     FreeList& list = own.lists[pairs - 1];
-    if (!list.head) refill(list, pairs);
+    if (list.empty()) refill(list, pairs);
     return list.pop();
 }
 
@@ -107,9 +130,15 @@ void releaseLinePairs(void* block, std::size_t pairs) noexcept {
         ::operator delete(block, std::align_val_t(kLinePair));
         return;
     }
+    if (ownListsGone) {
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        s.spare[pairs - 1].push(block);
+        return;
+    }
     FreeList& list = own.lists[pairs - 1];
-    list.push(static_cast<FreeBlock*>(block));
-    if (list.count > 2 * kBatch) {
+    list.push(block);
+    if (list.size() > 2 * kBatch) {
         Shared& s = shared();
         std::lock_guard lock(s.mutex);
         list.move(s.spare[pairs - 1], kBatch);

@@ -1,10 +1,11 @@
-// The line-pair pool: aligned blocks of whole line pairs that never overlap, reused after release,
-// also when another thread releases them.
+// The line-pair pool: aligned blocks of whole line pairs that never overlap, reused after release
+// (lowest address first), also when another thread releases them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,6 +60,24 @@ TEST(CacheLinePool, BlocksAreWholeAlignedPairsThatNeverOverlap) {
     expectAlignedAndApart(again);
     for (const Block& b : again)
         releaseLinePairs(b.at, b.pairs);
+}
+
+TEST(CacheLinePool, FreedBlocksAreTakenAgainInAddressOrder) {
+    // a beam built after a run gets its lists in address order, whatever order the run freed them in
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks.push_back(takeLinePairs(1));
+    std::vector<void*> shuffled = blocks;
+    for (std::size_t i = 0; i < shuffled.size(); ++i)
+        std::swap(shuffled[i], shuffled[(i * 7919) % shuffled.size()]);
+    for (void* b : shuffled)
+        releaseLinePairs(b, 1);
+    std::vector<void*> again;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        again.push_back(takeLinePairs(1));
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::less<>()));
+    for (void* b : again)
+        releaseLinePairs(b, 1);
 }
 
 TEST(CacheLinePool, AVectorKeepsItsElementsThroughGrowthAndCopies) {
