@@ -90,18 +90,19 @@ struct ThreadLists {
 };
 thread_local ThreadLists own;
 
-void refill(FreeList& list, std::size_t pairs) {
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    FreeList& spare = s.spare[pairs - 1];
-    if (!spare.empty()) {
-        spare.moveLowest(list, kBatch);
-        return;
-    }
+// Carves a new chunk into the shared free blocks of that size (the caller holds the lock).
+void carveChunk(Shared& s, std::size_t pairs) {
     s.chunks.push_back(std::make_unique<Pair[]>(kChunkPairs));
     Pair* chunk = s.chunks.back().get();
     for (std::size_t i = 0; i + pairs <= kChunkPairs; i += pairs)
-        list.push(chunk + i);
+        s.spare[pairs - 1].push(chunk + i);
+}
+
+void refill(FreeList& list, std::size_t pairs) {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (s.spare[pairs - 1].empty()) carveChunk(s, pairs);
+    s.spare[pairs - 1].moveLowest(list, kBatch);
 }
 
 } // namespace
@@ -110,13 +111,10 @@ void* takeLinePairs(std::size_t pairs) {
     if (pairs == 0) pairs = 1;
     if (pairs > kPooledPairs) return ::operator new(pairs * kLinePair, std::align_val_t(kLinePair));
     if (ownListsGone) {
-        FreeList late;
-        refill(late, pairs);
-        void* b = late.pop();
         Shared& s = shared();
         std::lock_guard lock(s.mutex);
-        late.move(s.spare[pairs - 1], late.size());
-        return b;
+        if (s.spare[pairs - 1].empty()) carveChunk(s, pairs);
+        return s.spare[pairs - 1].pop();
     }
     FreeList& list = own.lists[pairs - 1];
     if (list.empty()) refill(list, pairs);
