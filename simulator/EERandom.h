@@ -61,37 +61,71 @@ public:
 
     // A deviate in the open interval (0, 1); never 0 and never 1.
     double f64NextUniformRNDtopQuality() {
-        std::int32_t idum = poi32IntermediateTopQuality;
-        std::int32_t k = idum / IQ1;
-        idum = IA1 * (idum - k * IQ1) - k * IR1;
-        if (idum < 0) idum += IM1;
-        std::int32_t idum2 = poi32TQ_idum2;
-        k = idum2 / IQ2;
-        idum2 = IA2 * (idum2 - k * IQ2) - k * IR2;
-        if (idum2 < 0) idum2 += IM2;
-        const std::int32_t j = poi32TQ_iy / NDIV;
-        std::int32_t iy = poi32TQ_iv[j] - idum2;
-        poi32TQ_iv[j] = idum;
-        if (iy < 1) iy += IMM1;
-        poi32IntermediateTopQuality = idum;
-        poi32TQ_idum2 = idum2;
-        poi32TQ_iy = iy;
-        poi32TQ_k = k;
-        poi32TQ_j = static_cast<std::int16_t>(j);
-        return AM * iy;
+        return f64NextUniform(poi32IntermediateTopQuality, poi32TQ_idum2, poi32TQ_iy, poi32TQ_k, poi32TQ_j,
+                              poi32TQ_iv);
+    }
+
+    // One step of the generator on scalar state held by the caller, with the shuffle table `iv`.
+    [[gnu::always_inline]] static double f64NextUniform(std::int32_t& idum, std::int32_t& idum2, std::int32_t& iy,
+                                                       std::int32_t& k, std::int16_t& j, std::int32_t* iv) {
+        std::int32_t first = idum;
+        std::int32_t q = first / IQ1;
+        first = IA1 * (first - q * IQ1) - q * IR1;
+        if (first < 0) first += IM1;
+        std::int32_t second = idum2;
+        q = second / IQ2;
+        second = IA2 * (second - q * IQ2) - q * IR2;
+        if (second < 0) second += IM2;
+        const std::int32_t slot = iy / NDIV;
+        std::int32_t out = iv[slot] - second;
+        iv[slot] = first;
+        if (out < 1) out += IMM1;
+        idum = first;
+        idum2 = second;
+        iy = out;
+        k = q;
+        j = static_cast<std::int16_t>(slot);
+        return AM * out;
     }
 };
 
 // The generator of the whole engine.
 extern EERandom eRandom;
 
+// The scalar state of a generator copied into a caller's local object, with the shuffle table left in
+// the generator. Used in place of the generator by a loop that writes much other memory: the compiler
+// can then keep the state in registers instead of storing and reloading it around every write that
+// might alias it. The deviates are the generator's own; voiWriteBack() hands the state back.
+class EERandomInRegisters {
+public:
+    explicit EERandomInRegisters(EERandom& home)
+        : ppi32Table(home.poi32TQ_iv), uoi32Idum(home.poi32IntermediateTopQuality), uoi32Idum2(home.poi32TQ_idum2),
+          uoi32Iy(home.poi32TQ_iy), uoi32K(home.poi32TQ_k), uoi16J(home.poi32TQ_j) {}
+    void voiWriteBack(EERandom& home) const {
+        home.poi32IntermediateTopQuality = uoi32Idum;
+        home.poi32TQ_idum2 = uoi32Idum2;
+        home.poi32TQ_iy = uoi32Iy;
+        home.poi32TQ_k = uoi32K;
+        home.poi32TQ_j = uoi16J;
+    }
+    double f64NextUniformRNDtopQuality() {
+        return EERandom::f64NextUniform(uoi32Idum, uoi32Idum2, uoi32Iy, uoi32K, uoi16J, ppi32Table);
+    }
+
+private:
+    std::int32_t* ppi32Table;
+    std::int32_t uoi32Idum, uoi32Idum2, uoi32Iy, uoi32K;
+    std::int16_t uoi16J;
+};
+
 constexpr std::int32_t i32PoissonCap = 2000000;
 
 // Poisson deviate with the given limit L = exp(-mean), by multiplying uniforms until the product
 // falls below L (a product equal to L goes on); capped at 2000000. Lets a caller that draws many
-// deviates of one mean compute exp(-mean) once; the draws are the same as with i32Poisson. A copy
-// of the generator may be given (written back by the caller), which the compiler can keep in registers.
-inline std::int32_t i32PoissonWithLimit(double limit, EERandom& random = eRandom) {
+// deviates of one mean compute exp(-mean) once; the draws are the same as with i32Poisson. Draws from
+// `random`: the engine's generator or one held in registers.
+template <class Generator = EERandom>
+inline std::int32_t i32PoissonWithLimit(double limit, Generator& random = eRandom) {
     double p = 1.0;
     std::int32_t k = 0;
     for (;;) {

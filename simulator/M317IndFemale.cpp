@@ -216,10 +216,13 @@ struct SObservationSums {
 
 // Everything the reproduction of parents reads and writes: the generator, recycler heap 1, the
 // population's new totals, the observation records and the class-wide scratch values. Held in one
-// local object while parents reproduce, so that the compiler keeps it in registers instead of
-// storing and reloading the engine's globals around every write to an individual; loaded before
-// and stored after (and around anything else that might read the globals). The draws, their order
-// and every sum are those of the step written against the globals.
+// local object while parents reproduce, so that the compiler need not store and reload the engine's
+// globals around every write to an individual; loaded before and stored after (and around anything
+// else that might read the globals). The draws, their order and every sum are those of the step
+// written against the globals. The walk draws from its own copy of the generator's state (held in
+// registers: the object itself reaches the interrupt handlers' code, so the compiler must assume
+// that writes to individuals may change it, and the generator's chain of dependent steps would wait
+// on a store and a reload between every two Poisson draws).
 struct SReproduction {
     EERandom uorndRandom;
     SHeap* ppheapRecycler = nullptr; // heap 1, null if the recycler has none
@@ -385,10 +388,10 @@ struct SReproduction {
 
     // One parent's generation: Poisson daughters, their new mutations and observations, then the
     // parent leaves for the recycler.
-    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent) {
+    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent, EERandomInRegisters& random) {
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
-        uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), uorndRandom);
+        uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), random);
         uoi32Cloned = 0;
         if (uoi32ToClone > 0) {
             const M317IndFemaleState counts = parent->uoindsOld;
@@ -399,13 +402,13 @@ struct SReproduction {
                 double w = motherFitness;
                 std::int32_t ratchet = counts.uoi32RatchetMutationsPerGenome;
                 std::int32_t background = counts.uoi32BackgroundMutationsPerGenome;
-                const std::int32_t newRatchet = i32PoissonWithLimit(uocacRatchet.f64Limit(uof64Ur), uorndRandom);
+                const std::int32_t newRatchet = i32PoissonWithLimit(uocacRatchet.f64Limit(uof64Ur), random);
                 if (newRatchet > 0) {
                     ratchet = i32AddWrapping(ratchet, newRatchet);
                     w = w * uocacRatchetFactor.f64Factor(uof64Sr, newRatchet);
                 }
                 const std::int32_t newBackground =
-                    i32PoissonWithLimit(uocacBackground.f64Limit(uof64Ub), uorndRandom);
+                    i32PoissonWithLimit(uocacBackground.f64Limit(uof64Ub), random);
                 if (newBackground > 0) {
                     background = i32AddWrapping(background, newBackground);
                     w = w * uocacBackgroundFactor.f64Factor(uof64Sb, newBackground);
@@ -437,14 +440,8 @@ struct SReproduction {
 // the fast one is below its interval; the checks reset the counters. While parents reproduce, the
 // checks known not to be due are only counted; the engine's globals are brought up to date for the
 // others and their handlers.
-inline void voiCheckInterrupts(SReproduction* reproduction) {
-    if (reproduction) {
-        if (reproduction->uoi64QuietChecks > 0) [[likely]] {
-            --reproduction->uoi64QuietChecks;
-            return;
-        }
-        reproduction->voiStore();
-    }
+[[gnu::noinline]] void voiCheckInterruptsNow(SReproduction* reproduction) {
+    if (reproduction) reproduction->voiStore();
     SController& ceo = eCEO;
     bool due = ceo.uoi32IndividualsSinceInterruptCheckFast++ >= ceo.uoi32PrefFastInterruptIntervall;
     if (!due) due = ceo.uoi32IndividualsSinceInterruptCheckSlow++ >= ceo.uoi32PrefSlowInterruptIntervall;
@@ -453,6 +450,18 @@ inline void voiCheckInterrupts(SReproduction* reproduction) {
         booEEInterruptSlow();
     }
     if (reproduction) reproduction->voiLoad();
+}
+
+// The check, with the reproduction's generator held in `random` (handed back to it and taken up
+// again around a check that may be due).
+[[gnu::always_inline]] inline void voiCheckInterrupts(SReproduction* reproduction, EERandomInRegisters* random) {
+    if (reproduction && reproduction->uoi64QuietChecks > 0) [[likely]] {
+        --reproduction->uoi64QuietChecks;
+        return;
+    }
+    if (random) random->voiWriteBack(reproduction->uorndRandom);
+    voiCheckInterruptsNow(reproduction);
+    if (random) *random = EERandomInRegisters(reproduction->uorndRandom);
 }
 
 // The cache line of an individual (it fills one slot). May be asked for null (past the row's end):
@@ -466,10 +475,11 @@ constexpr int i32ParentsAhead = 8;
 
 // A newborn's own actualisation (new state becomes old state) with its interrupt check; the row
 // records it as a parent of the next generation.
-inline void voiActualizeNewborn(EIndividual* newborn, M317ParentRow& row, SReproduction* reproduction) {
+[[gnu::always_inline]] inline void voiActualizeNewborn(EIndividual* newborn, M317ParentRow& row,
+                                                      SReproduction* reproduction, EERandomInRegisters* random) {
     static_cast<M317IndFemale*>(newborn)->M317IndFemale::voiActualize();
     row.voiRecordNewborn(newborn);
-    voiCheckInterrupts(reproduction);
+    voiCheckInterrupts(reproduction, random);
 }
 
 } // namespace
@@ -480,12 +490,15 @@ void M317IndFemale::voiEvolveAndObserveOneStep() {
                 [&] {
                     SReproduction reproduction;
                     reproduction.voiLoad();
+                    EERandomInRegisters random(reproduction.uorndRandom);
                     try {
-                        reproduction.voiReproduce(this);
+                        reproduction.voiReproduce(this, random);
                     } catch (...) {
+                        random.voiWriteBack(reproduction.uorndRandom);
                         reproduction.voiStore();
                         throw;
                     }
+                    random.voiWriteBack(reproduction.uorndRandom);
                     reproduction.voiStore();
                 });
 }
@@ -501,7 +514,7 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
         population.voiActualize();
         for (EIndividual* member = first->poindsNew.ppinoNextIndividual; member != last;) {
             EIndividual* const next = member->poindsNew.ppinoNextIndividual;
-            voiActualizeNewborn(member, row, nullptr);
+            voiActualizeNewborn(member, row, nullptr, nullptr);
             member = next;
         }
         return;
@@ -513,6 +526,7 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
     // just before the next parent in the new list (its successor may still change).
     SReproduction reproduction;
     reproduction.voiLoad();
+    EERandomInRegisters random(reproduction.uorndRandom);
     try {
         EIndividual* tail = first;
         EIndividual* parent = first->poindsOld.ppinoNextIndividual;
@@ -531,23 +545,23 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
                 voiPrefetchIndividual(row.inoNextParent());
             else if (following != last)
                 voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
-            reproduction.voiReproduce(static_cast<M317IndFemale*>(parent));
+            reproduction.voiReproduce(static_cast<M317IndFemale*>(parent), random);
             ++reproduction.uoi32ParentsNotCounted;
-            voiCheckInterrupts(&reproduction);
+            voiCheckInterrupts(&reproduction, &random);
             // The parent's daughters now stand between the tail and the following parent, the last
             // one made first; all but the first one made are final, and so is the tail before them.
             const std::int32_t daughters = reproduction.uoi32ToClone;
             if (daughters > 0) {
-                if (tail != first) voiActualizeNewborn(tail, row, &reproduction);
+                if (tail != first) voiActualizeNewborn(tail, row, &reproduction, &random);
                 if (daughters <= SReproduction::i32FamilyPlaces) {
                     for (std::int32_t i = daughters - 1; i > 0; --i)
-                        voiActualizeNewborn(reproduction.uoappFamily[i], row, &reproduction);
+                        voiActualizeNewborn(reproduction.uoappFamily[i], row, &reproduction, &random);
                     tail = reproduction.uoappFamily[0];
                 } else {
                     EIndividual* daughter = tail->poindsNew.ppinoNextIndividual;
                     while (daughter->poindsNew.ppinoNextIndividual != following) {
                         EIndividual* const next = daughter->poindsNew.ppinoNextIndividual;
-                        voiActualizeNewborn(daughter, row, &reproduction);
+                        voiActualizeNewborn(daughter, row, &reproduction, &random);
                         daughter = next;
                     }
                     tail = daughter;
@@ -555,9 +569,11 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
             }
             parent = following;
         }
+        random.voiWriteBack(reproduction.uorndRandom);
         reproduction.voiStore();
-        if (tail != first) voiActualizeNewborn(tail, row, nullptr);
+        if (tail != first) voiActualizeNewborn(tail, row, nullptr, nullptr);
     } catch (...) {
+        random.voiWriteBack(reproduction.uorndRandom);
         reproduction.voiStore();
         throw;
     }

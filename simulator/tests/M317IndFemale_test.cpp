@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <vector>
 
 using namespace m317test;
@@ -203,6 +205,66 @@ TEST_F(IndividualTest, InterruptChecksOfAGenerationFallWhereTheyAreDue) {
     }
     ceo.uoi32PrefFastInterruptIntervall = fastBefore;
     ceo.uoi32PrefSlowInterruptIntervall = slowBefore;
+}
+
+TEST_F(IndividualTest, ChecksThatFallDueLeaveEveryDrawAndSumAsChecksThatDoNot) {
+    // The walk keeps the generator's state to itself between checks and hands it back around a check
+    // that falls due: three generations with every check due must draw, build and observe exactly
+    // what they do with none due.
+    SController& ceo = eCEO;
+    const std::int32_t fastBefore = ceo.uoi32PrefFastInterruptIntervall;
+    const std::int32_t slowBefore = ceo.uoi32PrefSlowInterruptIntervall;
+    RunInputs in;
+    in.Ur = 0.3;
+    in.Ub = 0.2;
+    in.Sb = -0.01;
+    voiSetInputs(in);
+    const auto run = [&](std::int32_t interval) {
+        ceo.uoi32PrefFastInterruptIntervall = interval;
+        ceo.uoi32PrefSlowInterruptIntervall = interval;
+        ceo.uoi32IndividualsSinceInterruptCheckFast = 0;
+        ceo.uoi32IndividualsSinceInterruptCheckSlow = 0;
+        eRandom.poi32InitialSeed = 11;
+        eRandom.voiInitializeRNGsFromSeed();
+        for (enuM317Parameter record : {enuRatchetMutationsPerGenome, enuBackgroundMutationsPerGenome,
+                                        enuFitnessDistributionOverallGenetic})
+            eParameter[record].voiClearObservations();
+        for (double fitness : {1.0, 0.5, 2.0, 1.5, 3.0, 0.8, 1.2, 9.0})
+            parent(fitness, 1, 2);
+        std::ostringstream seen;
+        seen << std::setprecision(17);
+        for (int generation = 0; generation < 3; ++generation) {
+            M317IndFemale::lof64CurrentDensityConstraintsTimesReproCapacInitial = 0.9;
+            M317IndFemale::voiReproduceGeneration(*uoPopulation);
+            for (M317IndFemale* member : newList())
+                seen << member->poindsNew.pof64Fitness << ' ' << member->uoindsNew.uoi32RatchetMutationsPerGenome
+                     << ' ' << member->uoindsNew.uoi32BackgroundMutationsPerGenome << ',';
+            for (enuM317Parameter record : {enuRatchetMutationsPerGenome, enuBackgroundMutationsPerGenome,
+                                            enuFitnessDistributionOverallGenetic}) {
+                const SParameterData& r = eParameter[record];
+                seen << r.uof64ParameterValuesCurrentNumberOfObservations << ' '
+                     << r.uof64ParameterValuesSumOfAllObservations << ' ' << r.uof64ParameterValuesCurrentSumOfSquared
+                     << ' ' << r.uof64ParameterValueMin << ' ' << r.uof64ParameterValueMax << ';';
+            }
+            seen << uoPopulation->uopopsNew.uoi32NumberOfIndividuals << ' '
+                 << uoPopulation->uopopsNew.uof64SumOfCurrentReproCapacity << '|';
+        }
+        seen << eRandom.poi32IntermediateTopQuality << ' ' << eRandom.poi32TQ_idum2 << ' ' << eRandom.poi32TQ_iy
+             << ' ' << eRandom.poi32TQ_k << ' ' << eRandom.poi32TQ_j;
+        for (std::int32_t entry : eRandom.poi32TQ_iv) seen << ' ' << entry;
+        // Leave the population as TearDown expects it, and start the next run from an empty one.
+        for (M317IndFemale* i : newList())
+            i->voiActualize();
+        uoPopulation->voiActualize();
+        uoPopulation = std::make_unique<M317PopHumanMito>();
+        return seen.str();
+    };
+    const std::string noneDue = run(1000000000);
+    const std::string everyDue = run(0);
+    ceo.uoi32PrefFastInterruptIntervall = fastBefore;
+    ceo.uoi32PrefSlowInterruptIntervall = slowBefore;
+    EXPECT_EQ(everyDue, noneDue);
+    EXPECT_GT(std::count(noneDue.begin(), noneDue.end(), ','), 24);
 }
 
 TEST_F(IndividualTest, AGenerationLeavesItsNewbornsActualisedInListOrder) {
