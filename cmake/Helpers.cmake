@@ -1,22 +1,21 @@
-# Every GoogleTest program compiles against one precompiled header of GoogleTest and the standard
-# headers most test files use; parsing those took about half of each test file's compile time.
-# The header is built once, by `unit_test_pch`, and reused by every test program, so the donor
-# must be compiled with the same flags and definitions as the test programs (only definitions a
-# test program adds on top may differ). The ThreadSanitizer build has a single small test program
-# and does without. Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to compile without it.
-if(NOT TSAN)
+# In the sanitizer build (clang) every GoogleTest program compiles against one precompiled header
+# of GoogleTest and the standard headers most test files use; parsing those took about half of
+# each test file's compile time there. The header is built once, by `unit_test_pch`, and reused by
+# every test program, so the donor must be compiled with the same flags and definitions as the
+# test programs (only definitions a test program adds on top may differ). gcc refuses the header
+# for programs that add definitions (SDL's _REENTRANT), warning each time, and in the Release build
+# it saved only a twentieth of the time; the ThreadSanitizer build has a single small test program.
+# Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to compile without it.
+if(NOT TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_library(unit_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(unit_test_pch PRIVATE GTest::gtest)
   target_compile_definitions(unit_test_pch PRIVATE PROJECT_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   target_precompile_headers(unit_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
     <memory> <optional> <sstream> <string> <thread> <vector>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without the timestamps of the headers in it, a precompiled header served by ccache is still
-    # accepted (the dependency file already rebuilds it when a header changes).
-    target_compile_options(unit_test_pch PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
-  endif()
+  # Without the timestamps of the headers in it, a precompiled header served by ccache is still
+  # accepted (the dependency file already rebuilds it when a header changes).
+  target_compile_options(unit_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
 # add_unit_test(name SOURCES... LIBS...): a GoogleTest program registered with CTest.
