@@ -72,6 +72,8 @@ public:
     virtual void refreshPalette() = 0;
     // Whether the key with this virtual-key code is held (or was typed since the last frame).
     virtual bool keyDown(int virtualKey) = 0;
+    // Where the pointer is on the screen (not in the window, which may still move or change size
+    // while it becomes full screen).
     virtual std::pair<int, int> mousePosition() const = 0;
     virtual std::pair<int, int> screenSize() const = 0;
     // Asks for a line of text (at most maxChars); none when the user cancels.

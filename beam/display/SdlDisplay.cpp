@@ -225,8 +225,8 @@ void SdlDisplay::prepareRun(bool restored) {
     dots_.clear();
     notice_.clear();
     if (restored) bandText("Continuing the saved run", false);
-    // Screensaver mode ends when the pointer leaves the centre: start it there, once the window
-    // has its final size.
+    // Screensaver mode ends when the pointer moves away from where it was at the start: put it in
+    // the middle of the window.
     if (!window_) return;
     SDL_PumpEvents();
     updateSize();
@@ -415,10 +415,9 @@ std::pair<int, int> SdlDisplay::screenSize() const {
 }
 
 std::pair<int, int> SdlDisplay::mousePosition() const {
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    if (window_) SDL_GetWindowPosition(window_, &wx, &wy);
-    return {gx - wx, gy - wy};
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
 }
 
 void SdlDisplay::waitForInput(double seconds) {

@@ -81,7 +81,7 @@ private:
     double computeSeconds_ = 0;
     double nextProgress_ = 0;
     double throttleReference_ = 0;
-    std::pair<int, int> mouseCentre_{0, 0};
+    std::pair<int, int> mouseAtStart_{0, 0}; // where the pointer was when the run started
     std::string runLattice_;
     std::string runGenome_;
     bool restored_ = false;
@@ -308,8 +308,8 @@ int MainLoop::runLoop() {
         show("- Starting -");
         if (cmd_.mode == RunMode::Graphics) {
             display_->prepareRun(restored_);
-            const auto [w, h] = display_->screenSize();
-            mouseCentre_ = {w / 2, h / 2};
+            // Read, not assumed: the window may still be moving to full screen.
+            mouseAtStart_ = display_->mousePosition();
             controls_.stepsPerFrame = 1;
             if (firstRun) {
                 // Later runs keep what the keys made of these.
@@ -425,7 +425,7 @@ void MainLoop::frame(RunSimulation& sim) {
         for (int vk = 16; vk <= 255; ++vk)
             if (display_->keyDown(vk)) stopCode_ = 2;
         const auto [mx, my] = display_->mousePosition();
-        const double moved = std::hypot(mx - mouseCentre_.first, my - mouseCentre_.second);
+        const double moved = std::hypot(mx - mouseAtStart_.first, my - mouseAtStart_.second);
         if (moved > display_->screenSize().first / 10.0) stopCode_ = 2;
     }
 }

@@ -42,12 +42,12 @@ unset WAYLAND_DISPLAY
 # A straight machine of one element of each kind that can be built without data files, and its
 # geometry (m): drift D1 0..0.5 (bore 0.3), solenoid S1 0.5..1.5 (coil 0.2..0.4), drift, RF gap at
 # 2.0 (bore 0.2, walls to 0.3), drift, output aperture at 2.5 (opening 0.1, plate to 0.3), drift,
-# annular absorber 3.0..3.4 (0.05..0.2), a long drift to 6.9 (the muons stay inside it until
-# t_max however fast frames go).
+# annular absorber 3.0..3.4 (0.05..0.2), a long drift to 6.9 (the muons, 200 MeV kinetic at 0.94 c,
+# reach 6.5 m by t_max and so stay inside it however fast frames go).
 lattice() {
     mkdir "$dir/lattices"
     cat >"$dir/lattices/e2e.txt" <<'LAT'
-t_max=2.5e-8
+t_max=2.3e-8
 {Synchronous-particle species Energy(MeV) t_start}
 SYNC 'mu+' 200 0
 {particle species x(m) y(m) z(m) Vx Vy Vz Energy(MeV) id}
