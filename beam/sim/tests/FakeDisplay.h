@@ -32,6 +32,10 @@ public:
         int toggleAtFrame = -1;
         std::vector<double> waits; // waitForInput, with the frame it followed
         std::vector<int> waitFrames;
+        // Where the pointer is on the screen, and where it is from frame pointerMovesAtFrame on.
+        std::pair<int, int> pointer{40, 12};
+        int pointerMovesAtFrame = -1;
+        std::pair<int, int> pointerMovedTo{40, 12};
     };
     std::shared_ptr<Log> log = std::make_shared<Log>();
     bool opened = true;
@@ -67,7 +71,10 @@ public:
         return false;
     }
     bool keyDown(int) override { return false; }
-    std::pair<int, int> mousePosition() const override { return {40, 12}; }
+    std::pair<int, int> mousePosition() const override {
+        const bool moved = log->pointerMovesAtFrame >= 0 && log->frames >= log->pointerMovesAtFrame;
+        return moved ? log->pointerMovedTo : log->pointer;
+    }
     std::pair<int, int> screenSize() const override { return {80, 25}; }
     int waitKey() override {
         if (log->keys.empty()) return -1;

@@ -262,6 +262,26 @@ TEST_F(RunLoop, GraphicsFramesAdaptUntilTheUserQuits) {
     EXPECT_EQ(display->statuses[3].totalParticles, 10);
 }
 
+TEST_F(RunLoop, ScreensaverEndsWhenThePointerMovesAwayFromWhereItWasAtTheStart) {
+    // The pointer starts far from the middle of the 80 x 25 screen (where a window that is still
+    // going full screen may not have put it): only moving more than a tenth of the screen's width
+    // from there ends the run.
+    steps = 1000000;
+    display->pointer = {3, 2};
+    display->pointerMovesAtFrame = 4;
+    display->pointerMovedTo = {3 + 7, 2};
+    display->quitAtFrame = 12;
+    const int quitCode = run("-scr");
+    EXPECT_EQ(display->frames, 13); // a move of 7 is not enough: the user's quit ends it
+    *display = test::FakeDisplay::Log{};
+    display->pointer = {3, 2};
+    display->pointerMovesAtFrame = 4;
+    display->pointerMovedTo = {3 + 9, 2};
+    display->quitAtFrame = 12;
+    EXPECT_EQ(run("-scr"), quitCode); // ended as a quit ends it
+    EXPECT_EQ(display->frames, 4);
+}
+
 TEST_F(RunLoop, NewVersionNoticeWithAutoSend) {
     dir.write("config.txt", "Auto-send results ([Y]es, [N]o): Y\nSleep on battery power: N\n"
                             "Priority for background running ([N]ormal, [L]ow, [B]ackground): N\n");
