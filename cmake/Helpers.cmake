@@ -2,9 +2,9 @@
 # of GoogleTest and the standard headers most test files use; parsing those took about half of
 # each test file's compile time there. The header is built once, by `unit_test_pch`, and reused by
 # every test program, so the donor must be compiled with the same flags and definitions as the
-# test programs (only definitions a test program adds on top may differ). gcc refuses the header
-# for programs that add definitions (SDL's _REENTRANT), warning each time, and in the Release build
-# it saved only a twentieth of the time; the ThreadSanitizer build has a single small test program.
+# test programs (clang accepts definitions a test program adds on top). gcc refuses the header for
+# programs that add definitions (SDL's _REENTRANT), warning each time, and in the Release build it
+# saved only a twentieth of the time; the ThreadSanitizer build has a single small test program.
 # Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to compile without it.
 if(NOT TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_library(unit_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

@@ -5,8 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 jobs=$(nproc)
-# The test programs use a precompiled header; ccache (when it is the compiler launcher) caches
-# compiles that use one only with these sloppiness settings.
+# The sanitizer build's test programs use a precompiled header; ccache (when it is the compiler
+# launcher) caches compiles that use one only with these sloppiness settings.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 # The sanitizer builds keep only line tables as debug information: enough for stack traces with
 # files and lines, and far cheaper to compile and link than full debug information.
