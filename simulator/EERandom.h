@@ -68,13 +68,16 @@ public:
     // One step of the generator on scalar state held by the caller, with the shuffle table `iv`.
     [[gnu::always_inline]] static double f64NextUniform(std::int32_t& idum, std::int32_t& idum2, std::int32_t& iy,
                                                        std::int32_t& k, std::int16_t& j, std::int32_t* iv) {
-        std::int32_t first = idum;
-        std::int32_t q = first / IQ1;
-        first = IA1 * (first - q * IQ1) - q * IR1;
+        // Schrage's product IA*(x - q*IQ) - q*IR with q = x/IQ equals IA*x - q*IM and lies in
+        // (-IM, IM), so the 32-bit arithmetic that wraps gives it exactly, with fewer operations.
+        // The states are always positive.
+        const std::uint32_t q1 = static_cast<std::uint32_t>(idum) / IQ1;
+        std::int32_t first = static_cast<std::int32_t>(std::uint32_t(IA1) * static_cast<std::uint32_t>(idum) -
+                                                       q1 * std::uint32_t(IM1));
         if (first < 0) first += IM1;
-        std::int32_t second = idum2;
-        q = second / IQ2;
-        second = IA2 * (second - q * IQ2) - q * IR2;
+        const std::uint32_t q = static_cast<std::uint32_t>(idum2) / IQ2;
+        std::int32_t second = static_cast<std::int32_t>(std::uint32_t(IA2) * static_cast<std::uint32_t>(idum2) -
+                                                        q * std::uint32_t(IM2));
         if (second < 0) second += IM2;
         const std::int32_t slot = iy / NDIV;
         std::int32_t out = iv[slot] - second;
@@ -83,7 +86,7 @@ public:
         idum = first;
         idum2 = second;
         iy = out;
-        k = q;
+        k = static_cast<std::int32_t>(q);
         j = static_cast<std::int16_t>(slot);
         return AM * out;
     }
@@ -108,6 +111,8 @@ public:
         home.poi32TQ_k = uoi32K;
         home.poi32TQ_j = uoi16J;
     }
+    // Starts again from `home`'s state (as after construction).
+    void voiReload(EERandom& home) { *this = EERandomInRegisters(home); }
     double f64NextUniformRNDtopQuality() {
         return EERandom::f64NextUniform(uoi32Idum, uoi32Idum2, uoi32Iy, uoi32K, uoi16J, ppi32Table);
     }
@@ -126,6 +131,12 @@ constexpr std::int32_t i32PoissonCap = 2000000;
 // `random`: the engine's generator or one held in registers.
 template <class Generator = EERandom>
 inline std::int32_t i32PoissonWithLimit(double limit, Generator& random = eRandom) {
+    // A limit of 1 or more (a mean of 0 or less) ends the draw with its first deviate, which is
+    // below 1: only the step is made.
+    if (limit >= 1.0) {
+        random.f64NextUniformRNDtopQuality();
+        return 0;
+    }
     double p = 1.0;
     std::int32_t k = 0;
     for (;;) {

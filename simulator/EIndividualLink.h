@@ -25,6 +25,8 @@ public:
         return *this;
     }
     operator EIndividual*() const { return inoDecode(uoui32Handle); }
+    // Whether this links to no individual.
+    bool booIsNull() const { return uoui32Handle == 0; }
     EIndividual* operator->() const { return inoDecode(uoui32Handle); }
 
     // ---- The slot range: memory for objects of uoSlotBytes (an individual of the ratchet simulator).

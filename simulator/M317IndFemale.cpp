@@ -45,9 +45,8 @@ constexpr bool booUseSlots = true;
 static_assert(sizeof(M317IndFemale) == EIndividualLink::uoSlotBytes,
               "an individual of the ratchet simulator fills exactly one slot (one cache line)");
 
-// exp(-mean) of the last mean seen at one call site. Many consecutive draws share a mean (the
-// mutation rates always, parents often), and exp gives the same value for the same argument, so
-// the draws are exactly those of i32Poisson(mean).
+// exp(-mean) of the last mean seen at one call site. Consecutive draws often share a mean, and exp
+// gives the same value for the same argument, so the draws are exactly those of i32Poisson(mean).
 struct SPoissonLimitCache {
     double uof64Mean = std::numeric_limits<double>::quiet_NaN();
     double uof64Limit = 0.0;
@@ -89,8 +88,6 @@ struct SDaughtersLimitTable {
 };
 
 SDaughtersLimitTable motabDaughtersLimits;
-SPoissonLimitCache mocacRatchetLimit;
-SPoissonLimitCache mocacBackgroundLimit;
 SFitnessFactorCache mocacRatchetFactor;
 SFitnessFactorCache mocacBackgroundFactor;
 
@@ -200,18 +197,22 @@ struct SObservationSums {
         record.uof64ParameterValueMin = uof64Min;
         record.uof64ParameterValueMax = uof64Max;
     }
+    // `mayBeFirst`: the count may reach 1 with this observation (it does not when it is at least 1
+    // already), which makes it the first extreme.
+    template <bool mayBeFirst = true>
     void voiAdd(double x) {
         uof64Count += 1.0;
         uof64Sum += x;
         uof64SumOfSquares += x * x;
         uof64Value = x;
-        if (uof64Count == 1.0) {
+        if (mayBeFirst && uof64Count == 1.0) {
             uof64Min = x;
             uof64Max = x;
         }
         if (x < uof64Min) uof64Min = x;
         if (x > uof64Max) uof64Max = x;
     }
+    bool booCounted() const { return uof64Count >= 1.0; }
 };
 
 // Everything the reproduction of parents reads and writes: the generator, recycler heap 1, the
@@ -226,14 +227,17 @@ struct SObservationSums {
 struct SReproduction {
     EERandom uorndRandom;
     SHeap* ppheapRecycler = nullptr; // heap 1, null if the recycler has none
-    SIntelligentObject* ppinoHeapTop = nullptr;
+    EIndividualLink uolnkHeapTop; // the object on top of heap 1
     std::int32_t uoi32HeapCount = 0;
     M317PopHumanMito* pppopPopulation = nullptr;
     std::int32_t uoi32Individuals = 0;
     double uof64SumOfReproCapacity = 0, uof64Highest = 0, uof64Lowest = 0;
     SObservationSums uoobsRatchet, uoobsBackground, uoobsFitness;
+    // Whether each of the three has counted an observation already.
+    bool uobooObservationsCounted = false;
     double uof64Nod = 0, uof64Noi = 0, uof64Nor = 0, uof64Nob = 0;
-    SPoissonLimitCache uocacRatchet, uocacBackground;
+    // exp(-rate) of the two mutation rates, which stay the same while parents reproduce.
+    double uof64RatchetLimit = 0, uof64BackgroundLimit = 0;
     SFitnessFactorCache uocacRatchetFactor, uocacBackgroundFactor;
     // The class-wide scratch values as the last parent left them.
     M317IndFemale* ppindDaughter = nullptr;
@@ -260,7 +264,8 @@ struct SReproduction {
         uorndRandom = eRandom;
         ppheapRecycler = eMemory.povctMultiHeap.size() > 1 ? &eMemory.povctMultiHeap[1] : nullptr;
         if (ppheapRecycler) {
-            ppinoHeapTop = ppheapRecycler->ppinoNextRecyclableObject;
+            // Only individuals of this class are ever pushed on heap 1.
+            uolnkHeapTop = static_cast<M317IndFemale*>(ppheapRecycler->ppinoNextRecyclableObject);
             uoi32HeapCount = ppheapRecycler->poi32ObjectsCounter;
         }
         pppopPopulation = M317IndFemale::lpinoPopulation;
@@ -272,12 +277,11 @@ struct SReproduction {
         uoobsRatchet.voiLoad(eParameter[enuRatchetMutationsPerGenome]);
         uoobsBackground.voiLoad(eParameter[enuBackgroundMutationsPerGenome]);
         uoobsFitness.voiLoad(eParameter[enuFitnessDistributionOverallGenetic]);
+        voiCheckObservationsCounted();
         uof64Nod = eParameter[enuObservedNoForFitnessDown].Value;
         uof64Noi = eParameter[enuObservedNoForFitnessIncr].Value;
         uof64Nor = eParameter[enuObservedNoForRatchet].Value;
         uof64Nob = eParameter[enuObservedNoForBackground].Value;
-        uocacRatchet = mocacRatchetLimit;
-        uocacBackground = mocacBackgroundLimit;
         uocacRatchetFactor = mocacRatchetFactor;
         uocacBackgroundFactor = mocacBackgroundFactor;
         ppindDaughter = M317IndFemale::lpinoDaughter;
@@ -292,6 +296,8 @@ struct SReproduction {
         uof64Ub = eParameter[enuMutationRateBackground].Value;
         uof64Sb = eParameter[enuSelectionCoefficientBackground].Value;
         uof64Ri = eParameter[enuReproductiveCapacityInitial].Value;
+        uof64RatchetLimit = std::exp(-uof64Ur);
+        uof64BackgroundLimit = std::exp(-uof64Ub);
         const M317PopHumanMitoState& last = pppopPopulation->uopopsOldM317PopHumanMito;
         uof64Best = last.uof64BestFitnessInLastGeneration;
         uof64Worst = last.uof64WorstFitnessInLastGeneration;
@@ -320,7 +326,7 @@ struct SReproduction {
         uoi32ParentsNotCounted = 0;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
-            ppheapRecycler->ppinoNextRecyclableObject = ppinoHeapTop;
+            ppheapRecycler->ppinoNextRecyclableObject = static_cast<M317IndFemale*>(static_cast<EIndividual*>(uolnkHeapTop));
             ppheapRecycler->poi32ObjectsCounter = uoi32HeapCount;
         }
         EPopulationState& totals = pppopPopulation->uopopsNew;
@@ -335,8 +341,6 @@ struct SReproduction {
         eParameter[enuObservedNoForFitnessIncr].Value = uof64Noi;
         eParameter[enuObservedNoForRatchet].Value = uof64Nor;
         eParameter[enuObservedNoForBackground].Value = uof64Nob;
-        mocacRatchetLimit = uocacRatchet;
-        mocacBackgroundLimit = uocacBackground;
         mocacRatchetFactor = uocacRatchetFactor;
         mocacBackgroundFactor = uocacBackgroundFactor;
         M317IndFemale::lpinoDaughter = ppindDaughter;
@@ -347,21 +351,27 @@ struct SReproduction {
         M317IndFemale::loi32DaughtersActuallyCloned = uoi32Cloned;
     }
 
-    // A daughter directly after `mother` in the new list (as inoNeighbourInsertAfter), from heap 1
-    // while it holds objects.
-    M317IndFemale* inoDaughterAfter(M317IndFemale* mother) {
+    void voiCheckObservationsCounted() {
+        uobooObservationsCounted = uoobsRatchet.booCounted() && uoobsBackground.booCounted() && uoobsFitness.booCounted();
+    }
+
+    // A daughter directly after `mother` (linked to as `motherLink`) in the new list (as
+    // inoNeighbourInsertAfter), from heap 1 while it holds objects. Links are copied as they are
+    // wherever they can be, instead of being worked out from addresses again.
+    M317IndFemale* inoDaughterAfter(M317IndFemale* mother, EIndividualLink motherLink) {
         M317IndFemale* daughter;
-        if (ppheapRecycler && ppinoHeapTop) {
-            daughter = static_cast<M317IndFemale*>(ppinoHeapTop);
-            ppinoHeapTop = daughter->poindsNew.ppinoNextIndividual;
+        EIndividualLink self;
+        if (ppheapRecycler && !uolnkHeapTop.booIsNull()) {
+            self = uolnkHeapTop;
+            daughter = static_cast<M317IndFemale*>(static_cast<EIndividual*>(self));
+            uolnkHeapTop = daughter->poindsNew.ppinoNextIndividual;
             --uoi32HeapCount;
         } else {
             daughter = new M317IndFemale;
+            self = daughter;
         }
-        // The links are copied as they are where they stay the same.
         const EIndividualLink next = mother->poindsNew.ppinoNextIndividual;
-        const EIndividualLink self = daughter;
-        daughter->poindsNew.ppinoPreviousIndividual = mother;
+        daughter->poindsNew.ppinoPreviousIndividual = motherLink;
         daughter->poindsNew.ppinoNextIndividual = next;
         next->poindsNew.ppinoPreviousIndividual = self;
         mother->poindsNew.ppinoNextIndividual = self;
@@ -370,16 +380,16 @@ struct SReproduction {
         return daughter;
     }
 
-    // The parent leaves the new list for heap 1 (as voiRemoveToHeap).
-    void voiRemoveToHeap(M317IndFemale* parent) {
+    // The parent (linked to as `parentLink`) leaves the new list for heap 1 (as voiRemoveToHeap).
+    void voiRemoveToHeap(M317IndFemale* parent, EIndividualLink parentLink) {
         const EIndividualLink previous = parent->poindsNew.ppinoPreviousIndividual;
         const EIndividualLink next = parent->poindsNew.ppinoNextIndividual;
         next->poindsNew.ppinoPreviousIndividual = previous;
         previous->poindsNew.ppinoNextIndividual = next;
         --uoi32Individuals;
         if (ppheapRecycler) {
-            parent->poindsNew.ppinoNextIndividual = static_cast<EIndividual*>(ppinoHeapTop);
-            ppinoHeapTop = parent;
+            parent->poindsNew.ppinoNextIndividual = uolnkHeapTop;
+            uolnkHeapTop = parentLink;
             ++uoi32HeapCount;
         } else {
             voiObjectToHeap(parent); // reports the missing heap
@@ -389,6 +399,7 @@ struct SReproduction {
     // One parent's generation: Poisson daughters, their new mutations and observations, then the
     // parent leaves for the recycler.
     [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent, EERandomInRegisters& random) {
+        const EIndividualLink parentLink = parent;
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
         uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), random);
@@ -396,19 +407,18 @@ struct SReproduction {
         if (uoi32ToClone > 0) {
             const M317IndFemaleState counts = parent->uoindsOld;
             while (++uoi32Cloned <= uoi32ToClone) {
-                M317IndFemale* daughter = inoDaughterAfter(parent);
+                M317IndFemale* daughter = inoDaughterAfter(parent, parentLink);
                 ppindDaughter = daughter;
                 if (uoi32Cloned <= i32FamilyPlaces) uoappFamily[uoi32Cloned - 1] = daughter;
                 double w = motherFitness;
                 std::int32_t ratchet = counts.uoi32RatchetMutationsPerGenome;
                 std::int32_t background = counts.uoi32BackgroundMutationsPerGenome;
-                const std::int32_t newRatchet = i32PoissonWithLimit(uocacRatchet.f64Limit(uof64Ur), random);
+                const std::int32_t newRatchet = i32PoissonWithLimit(uof64RatchetLimit, random);
                 if (newRatchet > 0) {
                     ratchet = i32AddWrapping(ratchet, newRatchet);
                     w = w * uocacRatchetFactor.f64Factor(uof64Sr, newRatchet);
                 }
-                const std::int32_t newBackground =
-                    i32PoissonWithLimit(uocacBackground.f64Limit(uof64Ub), random);
+                const std::int32_t newBackground = i32PoissonWithLimit(uof64BackgroundLimit, random);
                 if (newBackground > 0) {
                     background = i32AddWrapping(background, newBackground);
                     w = w * uocacBackgroundFactor.f64Factor(uof64Sb, newBackground);
@@ -423,16 +433,23 @@ struct SReproduction {
                 if (capacity > uof64Highest) uof64Highest = capacity;
                 if (capacity < uof64Lowest) uof64Lowest = capacity;
 
-                uoobsRatchet.voiAdd(ratchet);
-                uoobsBackground.voiAdd(background);
-                uoobsFitness.voiAdd(w);
+                if (uobooObservationsCounted) [[likely]] {
+                    uoobsRatchet.voiAdd<false>(ratchet);
+                    uoobsBackground.voiAdd<false>(background);
+                    uoobsFitness.voiAdd<false>(w);
+                } else {
+                    uoobsRatchet.voiAdd(ratchet);
+                    uoobsBackground.voiAdd(background);
+                    uoobsFitness.voiAdd(w);
+                    voiCheckObservationsCounted();
+                }
                 if (w >= uof64Best) uof64Nod += 1.0;
                 if (w <= uof64Worst) uof64Noi += 1.0;
                 if (ratchet <= uof64RatchetMinimum) uof64Nor += 1.0;
                 if (background <= uof64BackgroundMinimum) uof64Nob += 1.0;
             }
         }
-        voiRemoveToHeap(parent);
+        voiRemoveToHeap(parent, parentLink);
     }
 };
 

@@ -123,11 +123,14 @@ TEST_F(PoissonTest, SequenceOfAFixedSeed) {
         EXPECT_EQ(i32Poisson(3.5), expected[i]) << i;
 }
 
-TEST_F(PoissonTest, ZeroMeanGivesZeroAndConsumesOneDeviate) {
-    EERandom reference = eRandom;
-    EXPECT_EQ(i32Poisson(0.0), 0);
-    reference.f64NextUniformRNDtopQuality();
-    EXPECT_EQ(eRandom.f64NextUniformRNDtopQuality(), reference.f64NextUniformRNDtopQuality());
+TEST_F(PoissonTest, ZeroOrNegativeMeanGivesZeroAndConsumesOneDeviate) {
+    for (double mean : {0.0, -0.0, -2.0}) {
+        EERandom reference = eRandom;
+        EXPECT_EQ(i32Poisson(mean), 0) << mean;
+        reference.f64NextUniformRNDtopQuality();
+        EXPECT_EQ(eRandom.poi32TQ_iy, reference.poi32TQ_iy) << mean;
+        EXPECT_EQ(eRandom.f64NextUniformRNDtopQuality(), reference.f64NextUniformRNDtopQuality()) << mean;
+    }
 }
 
 TEST_F(PoissonTest, HugeMeanHitsTheCap) {
