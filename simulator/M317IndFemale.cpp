@@ -197,22 +197,104 @@ struct SObservationSums {
         record.uof64ParameterValueMin = uof64Min;
         record.uof64ParameterValueMax = uof64Max;
     }
-    // `mayBeFirst`: the count may reach 1 with this observation (it does not when it is at least 1
-    // already), which makes it the first extreme.
-    template <bool mayBeFirst = true>
-    void voiAdd(double x) {
-        uof64Count += 1.0;
-        uof64Sum += x;
-        uof64SumOfSquares += x * x;
-        uof64Value = x;
-        if (mayBeFirst && uof64Count == 1.0) {
-            uof64Min = x;
-            uof64Max = x;
+};
+
+using F64x2 = double __attribute__((vector_size(16)));
+
+// Extremes as the records keep them: an observation below the minimum or above the maximum replaces
+// it (lane by lane).
+inline void voiKeepExtremes(F64x2 x, F64x2& min, F64x2& max) {
+    min = x < min ? x : min;
+    max = x > max ? x : max;
+}
+
+// Two observation records side by side, lane 0 and lane 1 of each vector, every lane adding exactly
+// as SParameterData::voiAddObservation does: one vector operation serves both records.
+struct SObservationPair {
+    SObservationSums uoobsLanes[2]; // the records (their sums are the vectors' until stored)
+    F64x2 uoCount{}, uoSum{}, uoSumOfSquares{}, uoValue{}, uoMin{}, uoMax{};
+
+    void voiLoad(SParameterData& first, SParameterData& second) {
+        uoobsLanes[0].voiLoad(first);
+        uoobsLanes[1].voiLoad(second);
+        for (int i = 0; i < 2; ++i) {
+            const SObservationSums& lane = uoobsLanes[i];
+            uoCount[i] = lane.uof64Count;
+            uoSum[i] = lane.uof64Sum;
+            uoSumOfSquares[i] = lane.uof64SumOfSquares;
+            uoValue[i] = lane.uof64Value;
+            uoMin[i] = lane.uof64Min;
+            uoMax[i] = lane.uof64Max;
         }
-        if (x < uof64Min) uof64Min = x;
-        if (x > uof64Max) uof64Max = x;
     }
-    bool booCounted() const { return uof64Count >= 1.0; }
+    void voiStore() {
+        for (int i = 0; i < 2; ++i) {
+            SObservationSums& lane = uoobsLanes[i];
+            lane.uof64Count = uoCount[i];
+            lane.uof64Sum = uoSum[i];
+            lane.uof64SumOfSquares = uoSumOfSquares[i];
+            lane.uof64Value = uoValue[i];
+            lane.uof64Min = uoMin[i];
+            lane.uof64Max = uoMax[i];
+            lane.voiStore();
+        }
+    }
+    // `mayBeFirst`: a count may reach 1 with this observation (none does while both are at least 1
+    // already), which makes it that record's first extreme.
+    template <bool mayBeFirst = true>
+    void voiAdd(double first, double second) {
+        const F64x2 x = {first, second};
+        uoCount += 1.0;
+        uoSum += x;
+        uoSumOfSquares += x * x;
+        uoValue = x;
+        if (mayBeFirst) {
+            const auto isFirst = uoCount == 1.0;
+            uoMin = isFirst ? x : uoMin;
+            uoMax = isFirst ? x : uoMax;
+        }
+        voiKeepExtremes(x, uoMin, uoMax);
+    }
+    bool booCounted() const { return uoCount[0] >= 1.0 && uoCount[1] >= 1.0; }
+};
+
+// The fitness record (lane 0: sum, minimum, maximum; its count, sum of squares and last value
+// beside) and the new generation's reproductive capacity totals (lane 1: sum, lowest, highest),
+// both taken from each daughter, each adding exactly as it does on its own.
+struct SFitnessAndCapacity {
+    SObservationSums uoobsFitness; // the record (its sum and extremes are lane 0's until stored)
+    F64x2 uoSum{}, uoMin{}, uoMax{};
+
+    void voiLoad(SParameterData& fitness, const EPopulationState& totals) {
+        uoobsFitness.voiLoad(fitness);
+        uoSum = F64x2{uoobsFitness.uof64Sum, totals.uof64SumOfCurrentReproCapacity};
+        uoMin = F64x2{uoobsFitness.uof64Min, totals.uof64LowestFitness};
+        uoMax = F64x2{uoobsFitness.uof64Max, totals.uof64HighestFitness};
+    }
+    void voiStore(EPopulationState& totals) {
+        uoobsFitness.uof64Sum = uoSum[0];
+        uoobsFitness.uof64Min = uoMin[0];
+        uoobsFitness.uof64Max = uoMax[0];
+        uoobsFitness.voiStore();
+        totals.uof64SumOfCurrentReproCapacity = uoSum[1];
+        totals.uof64LowestFitness = uoMin[1];
+        totals.uof64HighestFitness = uoMax[1];
+    }
+    template <bool mayBeFirst = true>
+    void voiAdd(double w, double capacity) {
+        const F64x2 x = {w, capacity};
+        SObservationSums& fitness = uoobsFitness;
+        fitness.uof64Count += 1.0;
+        uoSum += x;
+        fitness.uof64SumOfSquares += w * w;
+        fitness.uof64Value = w;
+        if (mayBeFirst && fitness.uof64Count == 1.0) {
+            uoMin[0] = w;
+            uoMax[0] = w;
+        }
+        voiKeepExtremes(x, uoMin, uoMax);
+    }
+    bool booCounted() const { return uoobsFitness.uof64Count >= 1.0; }
 };
 
 // Everything the reproduction of parents reads and writes: the generator, recycler heap 1, the
@@ -231,8 +313,8 @@ struct SReproduction {
     std::int32_t uoi32HeapCount = 0;
     M317PopHumanMito* pppopPopulation = nullptr;
     std::int32_t uoi32Individuals = 0;
-    double uof64SumOfReproCapacity = 0, uof64Highest = 0, uof64Lowest = 0;
-    SObservationSums uoobsRatchet, uoobsBackground, uoobsFitness;
+    SObservationPair uoobsMutations; // the ratchet and the background mutations per genome
+    SFitnessAndCapacity uoobsFitnessAndCapacity;
     // Whether each of the three has counted an observation already.
     bool uobooObservationsCounted = false;
     double uof64Nod = 0, uof64Noi = 0, uof64Nor = 0, uof64Nob = 0;
@@ -271,12 +353,8 @@ struct SReproduction {
         pppopPopulation = M317IndFemale::lpinoPopulation;
         const EPopulationState& totals = pppopPopulation->uopopsNew;
         uoi32Individuals = totals.uoi32NumberOfIndividuals;
-        uof64SumOfReproCapacity = totals.uof64SumOfCurrentReproCapacity;
-        uof64Highest = totals.uof64HighestFitness;
-        uof64Lowest = totals.uof64LowestFitness;
-        uoobsRatchet.voiLoad(eParameter[enuRatchetMutationsPerGenome]);
-        uoobsBackground.voiLoad(eParameter[enuBackgroundMutationsPerGenome]);
-        uoobsFitness.voiLoad(eParameter[enuFitnessDistributionOverallGenetic]);
+        uoobsMutations.voiLoad(eParameter[enuRatchetMutationsPerGenome], eParameter[enuBackgroundMutationsPerGenome]);
+        uoobsFitnessAndCapacity.voiLoad(eParameter[enuFitnessDistributionOverallGenetic], totals);
         voiCheckObservationsCounted();
         uof64Nod = eParameter[enuObservedNoForFitnessDown].Value;
         uof64Noi = eParameter[enuObservedNoForFitnessIncr].Value;
@@ -331,12 +409,8 @@ struct SReproduction {
         }
         EPopulationState& totals = pppopPopulation->uopopsNew;
         totals.uoi32NumberOfIndividuals = uoi32Individuals;
-        totals.uof64SumOfCurrentReproCapacity = uof64SumOfReproCapacity;
-        totals.uof64HighestFitness = uof64Highest;
-        totals.uof64LowestFitness = uof64Lowest;
-        uoobsRatchet.voiStore();
-        uoobsBackground.voiStore();
-        uoobsFitness.voiStore();
+        uoobsMutations.voiStore();
+        uoobsFitnessAndCapacity.voiStore(totals);
         eParameter[enuObservedNoForFitnessDown].Value = uof64Nod;
         eParameter[enuObservedNoForFitnessIncr].Value = uof64Noi;
         eParameter[enuObservedNoForRatchet].Value = uof64Nor;
@@ -352,7 +426,7 @@ struct SReproduction {
     }
 
     void voiCheckObservationsCounted() {
-        uobooObservationsCounted = uoobsRatchet.booCounted() && uoobsBackground.booCounted() && uoobsFitness.booCounted();
+        uobooObservationsCounted = uoobsMutations.booCounted() && uoobsFitnessAndCapacity.booCounted();
     }
 
     // A daughter directly after `mother` (linked to as `motherLink`) in the new list (as
@@ -396,10 +470,10 @@ struct SReproduction {
         }
     }
 
-    // One parent's generation: Poisson daughters, their new mutations and observations, then the
-    // parent leaves for the recycler.
-    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent, EERandomInRegisters& random) {
-        const EIndividualLink parentLink = parent;
+    // One parent's generation (the parent linked to as `parentLink`): Poisson daughters, their new
+    // mutations and observations, then the parent leaves for the recycler.
+    [[gnu::always_inline]] void voiReproduce(M317IndFemale* parent, EIndividualLink parentLink,
+                                             EERandomInRegisters& random) {
         const double motherFitness = parent->poindsOld.pof64Fitness;
         uof64Expectation = uof64Density * motherFitness;
         uoi32ToClone = i32PoissonWithLimit(motabDaughtersLimits.f64Limit(uof64Expectation), random);
@@ -429,18 +503,12 @@ struct SReproduction {
                 uof64NewFitness = w;
                 uoi32NewMutations = newRatchet + newBackground;
                 const double capacity = w * uof64Ri;
-                uof64SumOfReproCapacity += capacity;
-                if (capacity > uof64Highest) uof64Highest = capacity;
-                if (capacity < uof64Lowest) uof64Lowest = capacity;
-
                 if (uobooObservationsCounted) [[likely]] {
-                    uoobsRatchet.voiAdd<false>(ratchet);
-                    uoobsBackground.voiAdd<false>(background);
-                    uoobsFitness.voiAdd<false>(w);
+                    uoobsMutations.voiAdd<false>(ratchet, background);
+                    uoobsFitnessAndCapacity.voiAdd<false>(w, capacity);
                 } else {
-                    uoobsRatchet.voiAdd(ratchet);
-                    uoobsBackground.voiAdd(background);
-                    uoobsFitness.voiAdd(w);
+                    uoobsMutations.voiAdd(ratchet, background);
+                    uoobsFitnessAndCapacity.voiAdd(w, capacity);
                     voiCheckObservationsCounted();
                 }
                 if (w >= uof64Best) uof64Nod += 1.0;
@@ -509,7 +577,7 @@ void M317IndFemale::voiEvolveAndObserveOneStep() {
                     reproduction.voiLoad();
                     EERandomInRegisters random(reproduction.uorndRandom);
                     try {
-                        reproduction.voiReproduce(this, random);
+                        reproduction.voiReproduce(this, this, random);
                     } catch (...) {
                         random.voiWriteBack(reproduction.uorndRandom);
                         reproduction.voiStore();
@@ -546,7 +614,8 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
     EERandomInRegisters random(reproduction.uorndRandom);
     try {
         EIndividual* tail = first;
-        EIndividual* parent = first->poindsOld.ppinoNextIndividual;
+        EIndividualLink parentLink = first->poindsOld.ppinoNextIndividual;
+        EIndividual* parent = parentLink;
         // The list is scattered over memory, so every parent is a cache miss. With the row the walk
         // asks for the parent several steps ahead; without it only for the parent after next (the
         // next one was asked for one step ago), since finding any later one means waiting for the
@@ -557,12 +626,13 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
         else
             voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
         while (parent != last) {
-            EIndividual* const following = parent->poindsOld.ppinoNextIndividual;
+            const EIndividualLink followingLink = parent->poindsOld.ppinoNextIndividual;
+            EIndividual* const following = followingLink;
             if (ahead)
                 voiPrefetchIndividual(row.inoNextParent());
             else if (following != last)
                 voiPrefetchIndividual(following->poindsOld.ppinoNextIndividual);
-            reproduction.voiReproduce(static_cast<M317IndFemale*>(parent), random);
+            reproduction.voiReproduce(static_cast<M317IndFemale*>(parent), parentLink, random);
             ++reproduction.uoi32ParentsNotCounted;
             voiCheckInterrupts(&reproduction, &random);
             // The parent's daughters now stand between the tail and the following parent, the last
@@ -585,6 +655,7 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
                 }
             }
             parent = following;
+            parentLink = followingLink;
         }
         random.voiWriteBack(reproduction.uorndRandom);
         reproduction.voiStore();
