@@ -131,20 +131,15 @@ constexpr std::int32_t i32PoissonCap = 2000000;
 // `random`: the engine's generator or one held in registers.
 template <class Generator = EERandom>
 inline std::int32_t i32PoissonWithLimit(double limit, Generator& random = eRandom) {
-    // A limit of 1 or more (a mean of 0 or less) ends the draw with its first deviate, which is
-    // below 1: only the step is made.
-    if (limit >= 1.0) {
-        random.f64NextUniformRNDtopQuality();
-        return 0;
-    }
-    double p = 1.0;
-    std::int32_t k = 0;
+    // The product starts as the first deviate (1.0 times it).
+    double p = random.f64NextUniformRNDtopQuality();
+    if (p < limit) return 0;
+    std::int32_t k = 1;
     for (;;) {
         p *= random.f64NextUniformRNDtopQuality();
-        if (p < limit) break;
-        if (++k >= i32PoissonCap) break;
+        if (p < limit) return k;
+        if (++k >= i32PoissonCap) return k;
     }
-    return k;
 }
 
 // Poisson deviate of the given mean (see i32PoissonWithLimit).

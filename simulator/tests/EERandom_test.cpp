@@ -24,7 +24,7 @@ EERandom rngWithSeed(std::int32_t seed) {
 
 } // namespace
 
-TEST(EERandom, FirstDeviatesOfSeedOneAndSeed12345) {
+TEST(EERandom, FirstDeviatesOfSeveralSeeds) {
     struct Case {
         std::int32_t seed;
         std::vector<std::int32_t> iy;
@@ -41,6 +41,11 @@ TEST(EERandom, FirstDeviatesOfSeedOneAndSeed12345) {
          {0.027199323900017204, 0.05895277625461388, 0.2391678683130391, 0.024349430142762866,
           0.11498960562707693},
          1819901241},
+        // The largest seed: the second generator starts above its modulus.
+        {2147483647,
+         {99720574, 555977599, 466321658, 1362392663, 1565378076},
+         {0.046436012697900216, 0.2588972547120725, 0.2171479521587379, 0.6344135463820544, 0.7289359988456405},
+         431774112},
     };
     for (const Case& c : cases) {
         EERandom r = rngWithSeed(c.seed);
