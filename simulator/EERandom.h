@@ -66,8 +66,9 @@ public:
     }
 
     // One step of the generator on scalar state held by the caller, with the shuffle table `iv`.
-    [[gnu::always_inline]] static double f64NextUniform(std::int32_t& idum, std::int32_t& idum2, std::int32_t& iy,
-                                                       std::int32_t& k, std::int16_t& j, std::int32_t* iv) {
+    [[gnu::always_inline]] static double f64NextUniform(std::int32_t& idum, std::int32_t& idum2,
+                                                        std::int32_t& iy, std::int32_t& k, std::int16_t& j,
+                                                        std::int32_t* iv) {
         // Schrage's product IA*(x - q*IQ) - q*IR with q = x/IQ equals IA*x - q*IM and lies in
         // (-IM, IM), so the 32-bit arithmetic that wraps gives it exactly, with fewer operations.
         // The states are always positive.
@@ -76,8 +77,8 @@ public:
                                                        q1 * std::uint32_t(IM1));
         if (first < 0) first += IM1;
         const std::uint32_t q = static_cast<std::uint32_t>(idum2) / IQ2;
-        std::int32_t second = static_cast<std::int32_t>(std::uint32_t(IA2) * static_cast<std::uint32_t>(idum2) -
-                                                        q * std::uint32_t(IM2));
+        std::int32_t second = static_cast<std::int32_t>(
+            std::uint32_t(IA2) * static_cast<std::uint32_t>(idum2) - q * std::uint32_t(IM2));
         if (second < 0) second += IM2;
         const std::int32_t slot = iy / NDIV;
         std::int32_t out = iv[slot] - second;
@@ -102,8 +103,9 @@ extern EERandom eRandom;
 class EERandomInRegisters {
 public:
     explicit EERandomInRegisters(EERandom& home)
-        : ppi32Table(home.poi32TQ_iv), uoi32Idum(home.poi32IntermediateTopQuality), uoi32Idum2(home.poi32TQ_idum2),
-          uoi32Iy(home.poi32TQ_iy), uoi32K(home.poi32TQ_k), uoi16J(home.poi32TQ_j) {}
+        : ppi32Table(home.poi32TQ_iv), uoi32Idum(home.poi32IntermediateTopQuality),
+          uoi32Idum2(home.poi32TQ_idum2), uoi32Iy(home.poi32TQ_iy), uoi32K(home.poi32TQ_k),
+          uoi16J(home.poi32TQ_j) {}
     void voiWriteBack(EERandom& home) const {
         home.poi32IntermediateTopQuality = uoi32Idum;
         home.poi32TQ_idum2 = uoi32Idum2;

@@ -173,8 +173,8 @@ void M317IndFemale::voiActualize() {
 
 namespace {
 
-// The statistics of one observation record while the parents reproduce; adds exactly as
-// SParameterData::voiAddObservation does.
+// The statistics of one observation record, taken up before the parents reproduce and written
+// back after (the structures below add to them, two records at a time).
 struct SObservationSums {
     SParameterData* pprecRecord = nullptr;
     double uof64Count = 0, uof64Sum = 0, uof64SumOfSquares = 0, uof64Value = 0, uof64Min = 0, uof64Max = 0;
@@ -241,8 +241,7 @@ struct SObservationPair {
     }
     // `mayBeFirst`: a count may reach 1 with this observation (none does while both are at least 1
     // already), which makes it that record's first extreme.
-    template <bool mayBeFirst = true>
-    void voiAdd(double first, double second) {
+    template <bool mayBeFirst = true> void voiAdd(double first, double second) {
         const F64x2 x = {first, second};
         uoCount += 1.0;
         uoSum += x;
@@ -280,8 +279,7 @@ struct SFitnessAndCapacity {
         totals.uof64LowestFitness = uoMin[1];
         totals.uof64HighestFitness = uoMax[1];
     }
-    template <bool mayBeFirst = true>
-    void voiAdd(double w, double capacity) {
+    template <bool mayBeFirst = true> void voiAdd(double w, double capacity) {
         const F64x2 x = {w, capacity};
         SObservationSums& fitness = uoobsFitness;
         fitness.uof64Count += 1.0;
@@ -309,7 +307,7 @@ struct SFitnessAndCapacity {
 struct SReproduction {
     EERandom uorndRandom;
     SHeap* ppheapRecycler = nullptr; // heap 1, null if the recycler has none
-    EIndividualLink uolnkHeapTop; // the object on top of heap 1
+    EIndividualLink uolnkHeapTop;    // the object on top of heap 1
     std::int32_t uoi32HeapCount = 0;
     M317PopHumanMito* pppopPopulation = nullptr;
     std::int32_t uoi32Individuals = 0;
@@ -353,7 +351,8 @@ struct SReproduction {
         pppopPopulation = M317IndFemale::lpinoPopulation;
         const EPopulationState& totals = pppopPopulation->uopopsNew;
         uoi32Individuals = totals.uoi32NumberOfIndividuals;
-        uoobsMutations.voiLoad(eParameter[enuRatchetMutationsPerGenome], eParameter[enuBackgroundMutationsPerGenome]);
+        uoobsMutations.voiLoad(eParameter[enuRatchetMutationsPerGenome],
+                               eParameter[enuBackgroundMutationsPerGenome]);
         uoobsFitnessAndCapacity.voiLoad(eParameter[enuFitnessDistributionOverallGenetic], totals);
         voiCheckObservationsCounted();
         uof64Nod = eParameter[enuObservedNoForFitnessDown].Value;
@@ -385,9 +384,11 @@ struct SReproduction {
         // A check is due once the fast counter reaches its interval or the slow one its own; until
         // then every check counts both up.
         const SController& ceo = eCEO;
-        uoi64QuietChecks = std::max<std::int64_t>(
-            0, std::min(std::int64_t(ceo.uoi32PrefFastInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckFast,
-                        std::int64_t(ceo.uoi32PrefSlowInterruptIntervall) - ceo.uoi32IndividualsSinceInterruptCheckSlow));
+        uoi64QuietChecks =
+            std::max<std::int64_t>(0, std::min(std::int64_t(ceo.uoi32PrefFastInterruptIntervall) -
+                                                   ceo.uoi32IndividualsSinceInterruptCheckFast,
+                                               std::int64_t(ceo.uoi32PrefSlowInterruptIntervall) -
+                                                   ceo.uoi32IndividualsSinceInterruptCheckSlow));
         uoi64QuietChecksStored = uoi64QuietChecks;
     }
 
@@ -404,7 +405,8 @@ struct SReproduction {
         uoi32ParentsNotCounted = 0;
         eRandom = uorndRandom;
         if (ppheapRecycler) {
-            ppheapRecycler->ppinoNextRecyclableObject = static_cast<M317IndFemale*>(static_cast<EIndividual*>(uolnkHeapTop));
+            ppheapRecycler->ppinoNextRecyclableObject =
+                static_cast<M317IndFemale*>(static_cast<EIndividual*>(uolnkHeapTop));
             ppheapRecycler->poi32ObjectsCounter = uoi32HeapCount;
         }
         EPopulationState& totals = pppopPopulation->uopopsNew;
@@ -539,7 +541,8 @@ struct SReproduction {
 
 // The check, with the reproduction's generator held in `random` (handed back to it and taken up
 // again around a check that may be due).
-[[gnu::always_inline]] inline void voiCheckInterrupts(SReproduction* reproduction, EERandomInRegisters* random) {
+[[gnu::always_inline]] inline void voiCheckInterrupts(SReproduction* reproduction,
+                                                      EERandomInRegisters* random) {
     if (reproduction && reproduction->uoi64QuietChecks > 0) [[likely]] {
         --reproduction->uoi64QuietChecks;
         return;
@@ -561,7 +564,8 @@ constexpr int i32ParentsAhead = 8;
 // A newborn's own actualisation (new state becomes old state) with its interrupt check; the row
 // records it as a parent of the next generation.
 [[gnu::always_inline]] inline void voiActualizeNewborn(EIndividual* newborn, M317ParentRow& row,
-                                                      SReproduction* reproduction, EERandomInRegisters* random) {
+                                                       SReproduction* reproduction,
+                                                       EERandomInRegisters* random) {
     static_cast<M317IndFemale*>(newborn)->M317IndFemale::voiActualize();
     row.voiRecordNewborn(newborn);
     voiCheckInterrupts(reproduction, random);
@@ -622,7 +626,8 @@ void M317IndFemale::voiReproduceGeneration(M317PopHumanMito& population) {
         // misses in between.
         const bool ahead = M317PopHumanMito::lobooWalkByParentRow && row.booHasParents();
         if (ahead)
-            for (int i = 0; i < i32ParentsAhead; ++i) voiPrefetchIndividual(row.inoNextParent());
+            for (int i = 0; i < i32ParentsAhead; ++i)
+                voiPrefetchIndividual(row.inoNextParent());
         else
             voiPrefetchIndividual(parent->poindsOld.ppinoNextIndividual);
         while (parent != last) {
