@@ -113,8 +113,6 @@ public:
         home.poi32TQ_k = uoi32K;
         home.poi32TQ_j = uoi16J;
     }
-    // Starts again from `home`'s state (as after construction).
-    void voiReload(EERandom& home) { *this = EERandomInRegisters(home); }
     double f64NextUniformRNDtopQuality() {
         return EERandom::f64NextUniform(uoi32Idum, uoi32Idum2, uoi32Iy, uoi32K, uoi16J, ppi32Table);
     }

@@ -211,14 +211,15 @@ inline void voiKeepExtremes(F64x2 x, F64x2& min, F64x2& max) {
 // Two observation records side by side, lane 0 and lane 1 of each vector, every lane adding exactly
 // as SParameterData::voiAddObservation does: one vector operation serves both records.
 struct SObservationPair {
-    SObservationSums uoobsLanes[2]; // the records (their sums are the vectors' until stored)
+    SParameterData* ppprecRecords[2] = {nullptr, nullptr};
     F64x2 uoCount{}, uoSum{}, uoSumOfSquares{}, uoValue{}, uoMin{}, uoMax{};
 
     void voiLoad(SParameterData& first, SParameterData& second) {
-        uoobsLanes[0].voiLoad(first);
-        uoobsLanes[1].voiLoad(second);
+        ppprecRecords[0] = &first;
+        ppprecRecords[1] = &second;
         for (int i = 0; i < 2; ++i) {
-            const SObservationSums& lane = uoobsLanes[i];
+            SObservationSums lane;
+            lane.voiLoad(*ppprecRecords[i]);
             uoCount[i] = lane.uof64Count;
             uoSum[i] = lane.uof64Sum;
             uoSumOfSquares[i] = lane.uof64SumOfSquares;
@@ -227,9 +228,10 @@ struct SObservationPair {
             uoMax[i] = lane.uof64Max;
         }
     }
-    void voiStore() {
+    void voiStore() const {
         for (int i = 0; i < 2; ++i) {
-            SObservationSums& lane = uoobsLanes[i];
+            SObservationSums lane;
+            lane.pprecRecord = ppprecRecords[i];
             lane.uof64Count = uoCount[i];
             lane.uof64Sum = uoSum[i];
             lane.uof64SumOfSquares = uoSumOfSquares[i];
