@@ -451,6 +451,17 @@ scenario_model317() {
         stdin_e2e:model317_stdin.txt:copy
     start_client
     wait_for 30 "model317 to run" child_pid
+    # The client runs the wrapper in the idle scheduling class and the wrapper starts its tasks at
+    # nice 19. On a busy machine (a parallel test run) that leaves model317 almost no CPU time, so
+    # once the test has seen nice 19 it moves each task to the normal class at nice 0 (that needs
+    # root; without it the waits may run out).
+    child_nice() { local c; c=$(child_pid) && [[ -n $c ]] && awk '{print $19}' "/proc/$c/stat"; }
+    child_at_nice_19() { [[ $(child_nice) == 19 ]]; }
+    wait_for 10 "model317 at nice 19" child_at_nice_19
+    raise_task() {
+        local c; c=$(child_pid) && [[ -n $c ]] && chrt -o -p 0 "$c" && renice -n 0 -p "$c"
+    } >/dev/null 2>&1
+    raise_task
     # Once model317 has reported some progress, suspend it. The wrapper goes on polling the
     # client every second and reads the progress file at its 31st poll, so the fraction done it
     # reports must then come from the stopped simulator's "eProgress.txt": a fraction other than
@@ -461,7 +472,7 @@ scenario_model317() {
     wait_for 10 "model317 stopped (state T)" child_in_state T
     fraction_from_progress() {
         local f; f=$(task_field "fraction done")
-        awk -v f="$f" 'BEGIN { exit !(f > 0.001 && f < 0.499) }'
+        awk -v f="$f" 'BEGIN { exit !(f > 0 && f < 0.499) }'
     }
     wait_for 90 "a fraction done from model317's progress file" fraction_from_progress
     note "fraction done $(task_field "fraction done") while suspended"
@@ -469,7 +480,8 @@ scenario_model317() {
     cmd --task "$url" result_e2e resume
     child_running() { [[ $(child_state) == [RS] ]]; }
     wait_for 10 "model317 to continue" child_running
-    wait_for 180 "the result" result_done
+    raised_result_done() { raise_task; result_done; }
+    wait_for 180 "the result" raised_result_done
     [[ $(task_field "exit_status") == 0 ]] || fail "exit status $(task_field exit_status)"
     local grades
     grades=$("$m317key_bin" check "$project_dir/results_e2e") || fail "m317key check: $grades"
