@@ -455,8 +455,9 @@ scenario_model317() {
     # nice 19. On a busy machine (a parallel test run) that leaves model317 almost no CPU time, so
     # once the test has seen nice 19 it moves each task to the normal class at nice 0 (that needs
     # root; without it the waits may run out).
-    child_nice() { local c; c=$(child_pid) && [[ -n $c ]] && awk '{print $19}' "/proc/$c/stat"; }
-    child_at_nice_19() { [[ $(child_nice) == 19 ]]; }
+    child_at_nice_19() {
+        local c; c=$(child_pid) && [[ -n $c && $(awk '{print $19}' "/proc/$c/stat") == 19 ]]
+    }
     wait_for 10 "model317 at nice 19" child_at_nice_19
     raise_task() {
         local c; c=$(child_pid) && [[ -n $c ]] && chrt -o -p 0 "$c" && renice -n 0 -p "$c"
