@@ -76,9 +76,9 @@ public:
         std::int32_t first = static_cast<std::int32_t>(std::uint32_t(IA1) * static_cast<std::uint32_t>(idum) -
                                                        q1 * std::uint32_t(IM1));
         if (first < 0) first += IM1;
-        const std::uint32_t q = static_cast<std::uint32_t>(idum2) / IQ2;
+        const std::uint32_t q2 = static_cast<std::uint32_t>(idum2) / IQ2;
         std::int32_t second = static_cast<std::int32_t>(
-            std::uint32_t(IA2) * static_cast<std::uint32_t>(idum2) - q * std::uint32_t(IM2));
+            std::uint32_t(IA2) * static_cast<std::uint32_t>(idum2) - q2 * std::uint32_t(IM2));
         if (second < 0) second += IM2;
         const std::int32_t slot = iy / NDIV;
         std::int32_t out = iv[slot] - second;
@@ -87,7 +87,7 @@ public:
         idum = first;
         idum2 = second;
         iy = out;
-        k = static_cast<std::int32_t>(q);
+        k = static_cast<std::int32_t>(q2);
         j = static_cast<std::int16_t>(slot);
         return AM * out;
     }
