@@ -92,7 +92,12 @@ start() {
         [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "no window appeared: $(cat "$dir/out.txt")"
+    # What a rare failure here needs for a diagnosis: whether the window exists unmapped, and
+    # what the program is doing.
+    [ -n "$window" ] || fail "no window appeared: $(cat "$dir/out.txt"); windows of that name, mapped" \
+        "or not: $(xdotool search --name "Trakona Simulation" 2>/dev/null | tr '\n' ' ');" \
+        "program state and wait: $(awk '{print $3}' "/proc/$program/stat" 2>/dev/null)" \
+        "$(cat "/proc/$program/wchan" 2>/dev/null)"
 }
 key() { xdotool windowfocus --sync "$window" key "$@" 2>/dev/null; }
 # ends: waits up to 20 s for the program to end and sets rc.
