@@ -34,8 +34,10 @@ client_pid=
 port=
 
 client_pids=()
+raiser_pid=
 
 cleanup() {
+    [[ -n $raiser_pid ]] && kill "$raiser_pid" 2>/dev/null
     if [[ -n $client_pid ]] && kill -0 "$client_pid" 2>/dev/null; then
         boinccmd --host 127.0.0.1:$port --passwd "$password" --quit >/dev/null 2>&1
         for _ in $(seq 50); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
@@ -96,6 +98,31 @@ wrapper_pid() { pgrep -f "wrapper_e2e_marker=$tmp" | head -1; }
 child_pid() { local w; w=$(wrapper_pid) && [[ -n $w ]] && pgrep -P "$w" | head -1; }
 child_state() { local c; c=$(child_pid) && [[ -n $c ]] && awk '{print $3}' "/proc/$c/stat"; }
 child_in_state() { [[ $(child_state) == "$1" ]]; }
+
+# The client runs the wrapper in the idle scheduling class at nice 19, and the wrapper starts its
+# tasks at nice 19. On a busy machine (a parallel test run, other work on the host) that leaves
+# them almost no CPU time and the waits run out. Once a scenario has checked what it needs of the
+# priorities, start_raiser moves the wrapper and its task, every thread of each, to the normal
+# class at nice 0 every half second until the end (that needs root; without it nothing changes).
+raise_pid() {
+    local thread
+    for thread in /proc/"$1"/task/*; do
+        chrt -o -p 0 "${thread##*/}" && renice -n 0 -p "${thread##*/}"
+    done >/dev/null 2>&1
+}
+start_raiser() {
+    (
+        while kill -0 $$ 2>/dev/null; do
+            w=$(wrapper_pid)
+            if [[ -n $w ]]; then
+                raise_pid "$w"
+                for c in $(pgrep -P "$w"); do raise_pid "$c"; done
+            fi
+            sleep 0.5
+        done
+    ) &
+    raiser_pid=$!
+}
 
 # ---------------------------------------------------------------------------------------------
 # Project set-up.
@@ -313,6 +340,7 @@ check_screensaver_segment() {
 scenario_normal() {
     make_standin_project "one 80 0" "two 6 0"
     start_client
+    start_raiser
     wait_for 20 "the task to run" task_is "active_task_state" EXECUTING
     wait_for 10 "the first task" child_pid
     # The fraction rises from the progress file while the first task still runs (read every 31 s).
@@ -343,6 +371,7 @@ scenario_normal() {
 scenario_abort() {
     make_standin_project "one 60 0"
     start_client
+    start_raiser
     wait_for 20 "the task" child_pid
     local child; child=$(child_pid)
     cmd --task "$url" result_e2e abort
@@ -355,6 +384,7 @@ scenario_abort() {
 scenario_failure() {
     make_standin_project "one 1 3"
     start_client
+    start_raiser
     wait_for 40 "the result" result_done
     [[ $(task_field "exit_status") == 195 ]] || fail "exit status $(task_field exit_status)"
     wrapper_stderr | grep -q "app exit status: 0x300" || fail "no app exit status in the wrapper's stderr"
@@ -364,6 +394,7 @@ scenario_failure() {
 scenario_restart() {
     make_standin_project "one 2 0" "two 30 0"
     start_client
+    start_raiser
     wait_for 30 "the second task" grep -qsx "start two" "$tmp/trace"
     local slot_checkpoint; slot_checkpoint=$(cat "$data"/slots/*/checkpoint.txt)
     [[ $slot_checkpoint == 1\ * ]] || fail "checkpoint '$slot_checkpoint'"
@@ -387,6 +418,7 @@ scenario_restart() {
 scenario_lost_client() {
     make_standin_project "one 120 0"
     start_client
+    start_raiser
     wait_for 20 "the task" child_pid
     local wrapper child
     wrapper=$(wrapper_pid)
@@ -451,18 +483,12 @@ scenario_model317() {
         stdin_e2e:model317_stdin.txt:copy
     start_client
     wait_for 30 "model317 to run" child_pid
-    # The client runs the wrapper in the idle scheduling class and the wrapper starts its tasks at
-    # nice 19. On a busy machine (a parallel test run) that leaves model317 almost no CPU time, so
-    # once the test has seen nice 19 it moves each task to the normal class at nice 0 (that needs
-    # root; without it the waits may run out).
+    # The wrapper starts its tasks at nice 19; after that check the raiser may lift them.
     child_at_nice_19() {
         local c; c=$(child_pid) && [[ -n $c && $(awk '{print $19}' "/proc/$c/stat") == 19 ]]
     }
     wait_for 10 "model317 at nice 19" child_at_nice_19
-    raise_task() {
-        local c; c=$(child_pid) && [[ -n $c ]] && chrt -o -p 0 "$c" && renice -n 0 -p "$c"
-    } >/dev/null 2>&1
-    raise_task
+    start_raiser
     # Once model317 has reported some progress, suspend it. The wrapper goes on polling the
     # client every second and reads the progress file at its 31st poll, so the fraction done it
     # reports must then come from the stopped simulator's "eProgress.txt": a fraction other than
@@ -481,8 +507,7 @@ scenario_model317() {
     cmd --task "$url" result_e2e resume
     child_running() { [[ $(child_state) == [RS] ]]; }
     wait_for 10 "model317 to continue" child_running
-    raised_result_done() { raise_task; result_done; }
-    wait_for 180 "the result" raised_result_done
+    wait_for 180 "the result" result_done
     [[ $(task_field "exit_status") == 0 ]] || fail "exit status $(task_field exit_status)"
     local grades
     grades=$("$m317key_bin" check "$project_dir/results_e2e") || fail "m317key check: $grades"
