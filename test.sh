@@ -21,7 +21,7 @@ echo "=== ThreadSanitizer build: threaded tracking"
 first_run_output() {
     awk -v failed="$(cut -d: -f2 "$1/LastTestsFailed.log")" '
         BEGIN { n = split(failed, names, "\n"); for (i = 1; i <= n; i++) wanted[names[i]] = 1 }
-        /^[0-9]+\/[0-9]+ Testing: / { show = 0 }
+        /^[0-9]+\/[0-9]+ Testing: |^End testing: / { show = 0 }
         /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[^:]*: /, "", name); show = name in wanted }
         show { print }' "$1/LastTest.log" | tail -n 80
 }
